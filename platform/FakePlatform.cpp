@@ -1,0 +1,39 @@
+#include "platform/FakePlatform.h"
+
+#include <filesystem>
+
+namespace platform {
+
+bool FakePlatform::listProcessNames(std::vector<std::string>& names) {
+    if (!processListWorks)
+        return false;
+    names.insert(names.end(), processes.begin(), processes.end());
+    return true;
+}
+
+std::string FakePlatform::specialFolderPath(SpecialFolder folder) {
+    auto it = folders.find(folder);
+    return it == folders.end() ? std::string() : it->second;
+}
+
+bool FakePlatform::launchCommand(const std::string& commandLine) {
+    launched.push_back(commandLine);
+    std::error_code ec;
+    launchedFrom.push_back(std::filesystem::current_path(ec).string());
+    return launchResult;
+}
+
+InstanceLockResult FakePlatform::acquireInstanceLock(const std::string& name, int& handle) {
+    if (!lockWorks)
+        return InstanceLockResult::Failed;
+    handle = nextHandle_++;
+    if (heldLocks.count(name))
+        return InstanceLockResult::AlreadyHeld;
+    heldLocks.insert(name);
+    return InstanceLockResult::Acquired;
+}
+
+ScopedFakePlatform::ScopedFakePlatform() : previous_(installed()) { install(&fake); }
+ScopedFakePlatform::~ScopedFakePlatform() { install(previous_); }
+
+} // namespace platform

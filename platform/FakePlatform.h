@@ -1,0 +1,57 @@
+// A scripted platform for tests: the clock, input, keys, processes and folders are plain
+// members that a test sets; launched command lines are recorded instead of run.
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <map>
+#include <set>
+
+namespace platform {
+
+class FakePlatform : public Platform {
+public:
+    uint32_t now = 0;
+    std::optional<uint32_t> lastInput = 0u;
+    bool shift = false;
+    bool processListWorks = true;
+    std::vector<std::string> processes;
+    bool displaySaver = false;
+    std::map<SpecialFolder, std::string> folders;
+    std::vector<std::string> launched;     // command lines, in order
+    std::vector<std::string> launchedFrom; // current directory at each launch
+    bool launchResult = true;
+    std::string exePath = "/opt/norvi/norvi";
+    std::set<std::string> heldLocks; // locks "held by another process"
+    bool lockWorks = true;
+    std::vector<int> releasedLocks;
+
+    uint32_t milliseconds() override { return now; }
+    std::optional<uint32_t> lastInputTime() override { return lastInput; }
+    bool shiftDown() override { return shift; }
+    bool listProcessNames(std::vector<std::string>& names) override;
+    bool displaySaverActive() override { return displaySaver; }
+    std::string specialFolderPath(SpecialFolder folder) override;
+    bool launchCommand(const std::string& commandLine) override;
+    InstanceLockResult acquireInstanceLock(const std::string& name, int& handle) override;
+    void releaseInstanceLock(int handle) override { releasedLocks.push_back(handle); }
+    std::string executablePath() override { return exePath; }
+
+private:
+    int nextHandle_ = 100;
+};
+
+// Installs a fake for the lifetime of a test scope and restores the previous platform.
+class ScopedFakePlatform {
+public:
+    ScopedFakePlatform();
+    ~ScopedFakePlatform();
+    ScopedFakePlatform(const ScopedFakePlatform&) = delete;
+    ScopedFakePlatform& operator=(const ScopedFakePlatform&) = delete;
+    FakePlatform fake;
+
+private:
+    Platform* previous_;
+};
+
+} // namespace platform

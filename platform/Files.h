@@ -1,0 +1,30 @@
+// Small file-system helpers shared by every subsystem. Paths are UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+bool fileExists(const std::string& path);      // anything at path, a folder included
+bool isRegularFile(const std::string& path);
+bool isDirectory(const std::string& path);
+std::optional<std::string> readFile(const std::string& path);
+// Writes a new file beside `path` and renames it over `path`, so that a crash leaves
+// either the old or the new contents, never a mix. Keeps the old file's permissions.
+bool writeFileAtomically(const std::string& path, const std::string& bytes);
+bool copyFile(const std::string& from, const std::string& to); // replaces `to`
+bool removeFile(const std::string& path);
+// Renames without replacing: false when `to` exists already.
+bool renameNoReplace(const std::string& from, const std::string& to);
+// Names in `folder` (not "." and ".."), in the order the directory yields them.
+// Empty when the folder cannot be read.
+std::optional<std::vector<std::string>> listDirectory(const std::string& folder);
+// Joins with one "/" between the parts.
+std::string joinPath(const std::string& folder, const std::string& name);
+std::string fileNamePart(const std::string& path);
+std::string folderPart(const std::string& path); // without the trailing "/"
+
+} // namespace platform

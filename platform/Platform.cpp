@@ -1,0 +1,15 @@
+#include "platform/Platform.h"
+
+namespace platform {
+
+namespace {
+// Until main installs the desktop's platform, nothing may ask for services; a null
+// platform would crash at once, so tests and main always install one first.
+Platform* installedPlatform = nullptr;
+} // namespace
+
+Platform& current() { return *installedPlatform; }
+void install(Platform* platform) { installedPlatform = platform; }
+Platform* installed() { return installedPlatform; }
+
+} // namespace platform

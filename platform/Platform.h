@@ -1,0 +1,57 @@
+// The operating-system services Norvi needs, behind one interface so that the program
+// runs on the real desktop and the tests run on a scripted fake.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The two special folders the program knows; the numbers are the shell's folder ids,
+// which the settings and the shortcut code pass around.
+enum class SpecialFolder : int { Startup = 7, Desktop = 16 };
+
+// Outcome of taking the single-instance lock.
+enum class InstanceLockResult : int { Failed = 0, AlreadyHeld = 1, Acquired = 2 };
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Milliseconds on one monotonic clock, wrapping modulo 2^32. It serves both as the
+    // monitor's tick count and as the show's multimedia timer.
+    virtual uint32_t milliseconds() = 0;
+    // Time of the user's last keyboard or mouse input on the same clock; empty when the
+    // display cannot tell.
+    virtual std::optional<uint32_t> lastInputTime() = 0;
+    // Whether a Shift key is held at this moment.
+    virtual bool shiftDown() = 0;
+    // Appends the executable file name of every running process. False when the process
+    // table cannot be read.
+    virtual bool listProcessNames(std::vector<std::string>& names) = 0;
+    // Whether the display's own screen saver is on at this moment.
+    virtual bool displaySaverActive() = 0;
+
+    // Full path of a special folder, or empty when it cannot be determined.
+    virtual std::string specialFolderPath(SpecialFolder folder) = 0;
+    // Starts the command line, split at blanks, as a new process in the current directory;
+    // no shell is involved and the process is not waited for. True when it was started.
+    virtual bool launchCommand(const std::string& commandLine) = 0;
+
+    // The single-instance lock named `name`. On Acquired, `handle` receives the held lock;
+    // on AlreadyHeld it receives a handle that must be passed to releaseInstanceLock too.
+    virtual InstanceLockResult acquireInstanceLock(const std::string& name, int& handle) = 0;
+    virtual void releaseInstanceLock(int handle) = 0;
+
+    // Full path of the running program file.
+    virtual std::string executablePath() = 0;
+};
+
+// The platform in use: the desktop's unless a test installed its own.
+Platform& current();
+void install(Platform* platform);
+Platform* installed(); // null before install
+
+} // namespace platform
