@@ -23,13 +23,24 @@ bool FakePlatform::launchCommand(const std::string& commandLine) {
     return launchResult;
 }
 
+void FakePlatform::releaseInstanceLock(int handle) {
+    releasedLocks.push_back(handle);
+    auto it = lockNames.find(handle);
+    if (it != lockNames.end()) {
+        heldLocks.erase(it->second);
+        lockNames.erase(it);
+    }
+}
+
 InstanceLockResult FakePlatform::acquireInstanceLock(const std::string& name, int& handle) {
     if (!lockWorks)
         return InstanceLockResult::Failed;
-    handle = nextHandle_++;
+    handle = -1;
     if (heldLocks.count(name))
         return InstanceLockResult::AlreadyHeld;
     heldLocks.insert(name);
+    handle = nextHandle_++;
+    lockNames[handle] = name;
     return InstanceLockResult::Acquired;
 }
 

@@ -34,11 +34,12 @@ public:
     std::string specialFolderPath(SpecialFolder folder) override;
     bool launchCommand(const std::string& commandLine) override;
     InstanceLockResult acquireInstanceLock(const std::string& name, int& handle) override;
-    void releaseInstanceLock(int handle) override { releasedLocks.push_back(handle); }
+    void releaseInstanceLock(int handle) override;
     std::string executablePath() override { return exePath; }
 
 private:
     int nextHandle_ = 100;
+    std::map<int, std::string> lockNames;
 };
 
 // Installs a fake for the lifetime of a test scope and restores the previous platform.

@@ -1,0 +1,89 @@
+#include "app/ActivationMonitor.h"
+
+#include "app/DisplayState.h"
+#include "app/ShiftKeyWatch.h"
+#include "platform/Platform.h"
+#include "render/InfoLog.h"
+#include "settings/AppSettings.h"
+
+#include <algorithm>
+#include <optional>
+
+bool isScreenSaverName(const std::string& name) {
+    auto dot = name.rfind('.');
+    return dot != std::string::npos && name.compare(dot, std::string::npos, ".scr") == 0;
+}
+
+bool screenSaverRunning() {
+    platform::Platform& system = platform::current();
+    if (system.displaySaverActive())
+        return true;
+    // A fresh list on every tick, discarded at its end.
+    std::vector<std::string> names;
+    if (!system.listProcessNames(names))
+        return false;
+    for (const std::string& name : names)
+        if (isScreenSaverName(name))
+            return true;
+    return false;
+}
+
+namespace {
+
+void superviseShow(const AppSettings& s, const MonitorActions& actions, uint32_t now,
+                   bool recentInput, bool saver) {
+    uint32_t running = now - displayState.showStartTime;
+    if (saver) {
+        addProgressLine("ｽｸﾘｰﾝｾｰﾊﾞｰ起動");
+        actions.stopShow();
+    } else if (running < 2000) {
+        // The click or key that started the show must not end it.
+    } else if (recentInput && !shiftKeyWatch.down && shiftKeyWatch.elapsed > 1000) {
+        addProgressLine("操作を検知した");
+        actions.stopShow();
+    } else if (running >= static_cast<uint32_t>(s.TIME2) * static_cast<uint32_t>(s.KEISUU)) {
+        addProgressLine("描画終了時刻");
+        actions.stopShow();
+        autoStartBlocked = true;
+    }
+}
+
+} // namespace
+
+void monitorTick(const AppSettings& s, const MonitorActions& actions) {
+    if (monitorActive && infoPanelReady)
+        actions.capturePlacement();
+    if (!monitorActive)
+        return;
+
+    platform::Platform& system = platform::current();
+    std::optional<uint32_t> lastInput = system.lastInputTime();
+    uint32_t now = system.milliseconds();
+    bool recentInput = lastInput && now < *lastInput + 2 * monitorIntervalMs;
+    if (recentInput)
+        autoStartBlocked = false;
+    bool saver = screenSaverRunning();
+    updateKeyWatch();
+    if (shiftKeyWatch.down && displayState.state == Drawing)
+        actions.focusDisplayWindow();
+
+    switch (displayState.state) {
+    case Preparing:
+    case Drawing:
+        superviseShow(s, actions, now, recentInput, saver);
+        break;
+    case Idle: {
+        // Without a last-input time the idle time is unknown, so no show starts by
+        // itself; a show is also held off until the info panel exists.
+        if (!lastInput || !infoPanelReady || saver || autoStartBlocked)
+            break;
+        uint32_t base = std::max(*lastInput, displayState.idleStartTime);
+        uint32_t idleLimit = static_cast<uint32_t>(s.TIME1) * static_cast<uint32_t>(s.KEISUU);
+        if (now >= base + idleLimit)
+            actions.startShow();
+        break;
+    }
+    default:
+        break;
+    }
+}

@@ -1,0 +1,44 @@
+#include "app/SessionEnd.h"
+
+#include "app/Application.h"
+
+#include <QGuiApplication>
+#include <QSessionManager>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+// Only an async-signal-safe write happens in the handler; the work runs in the event loop.
+void onSignal(int) {
+    char byte = 1;
+    (void)!::write(signalPipe[1], &byte, 1);
+}
+
+} // namespace
+
+void watchSessionEnd(QObject* owner) {
+    QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, owner,
+                     [](QSessionManager&) { endOfSession(); });
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
+        char byte;
+        (void)!::read(signalPipe[0], &byte, 1);
+        endOfSession();
+        requestQuit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGHUP, SIGINT})
+        ::sigaction(sig, &action, nullptr);
+}

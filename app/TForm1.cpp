@@ -1,0 +1,223 @@
+#include "app/TForm1.h"
+
+#include "app/Application.h"
+#include "app/DisplayState.h"
+#include "app/InstanceMutex.h"
+#include "app/StarIcon.h"
+#include "app/TForm2.h"
+#include "photos/CAllocTex.h"
+#include "photos/Catalogue.h"
+#include "photos/TextureBuilder.h"
+#include "platform/MessageBox.h"
+#include "render/CGL.h"
+#include "render/InfoLog.h"
+#include "render/TForm3.h"
+#include "settings/CIniFile.h"
+#include "shell/ScriptLauncher.h"
+
+#include <QCursor>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <GL/gl.h>
+
+TForm1* Form1 = nullptr;
+
+TForm1::TForm1() {
+    Form1 = this;
+    setObjectName("Form1");
+    setSurfaceType(QSurface::OpenGLSurface);
+    setTitle(QStringLiteral("ノルビ(norvi.exe)"));
+    setIcon(starIcon());
+    resize(666, 459);
+    createPopup();
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    if (Form1 == this)
+        Form1 = nullptr;
+    delete TrayIcon1;
+    delete Popup;
+}
+
+void TForm1::createPopup() {
+    Popup = new QMenu;
+    Popup->setObjectName("Popup");
+    QUIT = Popup->addAction(QStringLiteral("アプリケーションの終了(&Q)"));
+    QUIT->setObjectName("QUIT");
+    connect(QUIT, &QAction::triggered, this, [] { quitApplication(); });
+    // The tray's check items; their commands come with the tray menu.
+    N1 = new QAction(QStringLiteral("トレイアイコンをアニメーションする(&A)"), Popup);
+    N3 = new QAction(QStringLiteral("スタートアップに登録(&R)"), Popup);
+    N4 = new QAction(QStringLiteral("デスクトップにショートカット(&T)"), Popup);
+    for (QAction* item : {N1, N3, N4})
+        item->setCheckable(true);
+    N1->setObjectName("N1");
+    N3->setObjectName("N3");
+    N4->setObjectName("N4");
+}
+
+void TForm1::FormCreate() {
+    TrayIcon1 = nullptr;
+    displayState.state = Starting;
+    // Without settings there is nothing to set up; the quit request already stands.
+    if (!settingsLoaded)
+        return;
+
+    int handle = -1;
+    switch (acquireInstanceMutex(instanceMutexName, handle)) {
+    case 0:
+        messages::showMessage("ミューテックスの作成を失敗しました。");
+        requestQuit();
+        return;
+    case 1:
+        messages::showMessage("ノルビ(Norvi.exe)はすでに起動しています。");
+        requestQuit();
+        return;
+    default:
+        heldInstanceMutex = handle;
+        break;
+    }
+
+    const CAllocTex& s = allocTex;
+    setFramePosition(QPoint(s.F1LEFT, s.F1TOP));
+    resize(s.F1W, s.F1H);
+    setMinimumSize(QSize(s.F1MINW, s.F1MINH));
+
+    if (!setUpCatalogue()) {
+        messages::showMessage("初期化を失敗しました。");
+        requestQuit();
+        return;
+    }
+    setDisplayState(Idle);
+    monitorActive = true;
+    hide();
+    setUpTrayIcon();
+    if (allocTex.FIRST == 1)
+        askFirstRunQuestions();
+    showTrayIcon();
+    displayWindowReady = true;
+}
+
+void TForm1::setUpTrayIcon() {
+    N1->setChecked(allocTex.ANIMATION == 1);
+    N3->setChecked(allocTex.STARTUP == 1);
+    N4->setChecked(allocTex.DESKTOP == 1);
+}
+
+void TForm1::askFirstRunQuestions() {
+    // FIRST is cleared in the file before anything is asked, so ending the program
+    // during the questions does not repeat them.
+    allocTex.FIRST = 0;
+    settingsFile.writeInt("FIRST", 0);
+    struct Question {
+        const char* text;
+        platform::SpecialFolder folder;
+        QAction* item;
+        int32_t& setting;
+    };
+    const Question questions[] = {
+        {"スタートアップにノルビ(Norvi.exe)を登録しますか？", platform::SpecialFolder::Startup, N3,
+         allocTex.STARTUP},
+        {"デスクトップにノルビ(Norvi.exe)のショートカットを作成しますか？",
+         platform::SpecialFolder::Desktop, N4, allocTex.DESKTOP},
+    };
+    for (const Question& q : questions) {
+        if (!messages::askYesNo(q.text, "ノルビ(Norvi.exe)"))
+            continue;
+        bool made = createShortcut(q.folder, allocTex.SHORTCUT);
+        q.item->setChecked(made);
+        q.setting = made ? 1 : 0;
+        messages::showMessage(made ? "ショートカットを作成しました。"
+                                   : "ショートカットの作成を失敗しました。");
+    }
+    messages::showMessage("OKをクリックすると画面最下部（の右の方）に星の絵のアイコンが現れます。"
+                          "このアイコンを右クリックしてみてください。");
+}
+
+// Qt remembers that no tray host answered, so a host that appears later is only found
+// by a new icon object; until then the icon is retried every second.
+void TForm1::showTrayIcon() {
+    auto makeIcon = [this] {
+        delete TrayIcon1;
+        TrayIcon1 = new QSystemTrayIcon(starIcon());
+        TrayIcon1->setToolTip(QStringLiteral("ノルビ(norvi.exe)"));
+        TrayIcon1->setContextMenu(Popup);
+        TrayIcon1->show();
+    };
+    makeIcon();
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    trayRetry_ = new QTimer(this);
+    connect(trayRetry_, &QTimer::timeout, this, [this, makeIcon] {
+        if (!QSystemTrayIcon::isSystemTrayAvailable())
+            return;
+        makeIcon();
+        trayRetry_->stop();
+    });
+    trayRetry_->start(1000);
+}
+
+void TForm1::capturePlacement(WindowPlacement& placement) const {
+    QPoint frame = framePosition();
+    placement.form1Left = frame.x();
+    placement.form1Top = frame.y();
+    placement.form1Height = height();
+    placement.form1Width = width();
+}
+
+void TForm1::requestShowStart() {
+    if (showStartPending_)
+        return;
+    showStartPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        showStartPending_ = false;
+        if (displayState.state == Idle && !quitRequested())
+            startShow();
+    });
+}
+
+void TForm1::startShow() {
+    // The show itself (context, textures, frame loop) attaches here.
+}
+
+void TForm1::stopShow() {
+    allocTex.stopRequested = true;
+    addProgressLine("描画終了処理中");
+    if (cgl.ready) {
+        // Leave an empty frame behind rather than the last picture.
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glFlush();
+        cgl.swapBuffers();
+    }
+    releaseTextures();
+    hide();
+    if (allocTex.F3DIALOG == 1 && Form3) {
+        Form3->Memo1->hide();
+        Form3->hide();
+    }
+    setDisplayState(Idle);
+    cgl.release();
+    autoStartBlocked = false;
+    addProgressLine("描画停止");
+}
+
+void TForm1::FormClose() { stopShow(); }
+
+void TForm1::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton)
+        Popup->popup(QCursor::pos());
+    QWindow::mousePressEvent(event);
+}
+
+bool TForm1::event(QEvent* event) {
+    if (event->type() == QEvent::Close) {
+        FormClose();
+        return true;
+    }
+    return QWindow::event(event);
+}

@@ -1,0 +1,72 @@
+#include "app/TForm2.h"
+
+#include "app/ActivationMonitor.h"
+#include "app/Application.h"
+#include "app/DisplayState.h"
+#include "app/TForm1.h"
+#include "photos/CAllocTex.h"
+#include "photos/ConvertNewPhotos.h"
+#include "platform/MessageBox.h"
+#include "platform/Platform.h"
+#include "render/FrameRate.h"
+#include "render/TForm3.h"
+#include "settings/CIniFile.h"
+#include "settings/LoadSettings.h"
+
+TForm2* Form2 = nullptr;
+
+TForm2::TForm2() {
+    Form2 = this;
+    setObjectName("Form2");
+    setWindowTitle(QStringLiteral("ノルビ(norvi.exe)"));
+    Timer1.setInterval(static_cast<int>(monitorIntervalMs));
+    connect(&Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
+    Timer1.start();
+    FormCreate();
+}
+
+void TForm2::FormCreate() {
+    std::string badKey;
+    if (!loadSettings(allocTex, frameRate.target, badKey)) {
+        messages::showMessage(loadFailureMessage(badKey));
+        requestQuit();
+        return;
+    }
+    settingsFile.writeString("ERRORMSG", "");
+    settingsLoaded = true;
+    if (allocTex.ANGSW == 1)
+        convertNewPhotos();
+    settingsFile.writeString(
+        "STARTUPFOLDER", platform::current().specialFolderPath(platform::SpecialFolder::Startup));
+    settingsFile.writeString(
+        "DESKTOPFOLDER", platform::current().specialFolderPath(platform::SpecialFolder::Desktop));
+}
+
+void TForm2::Timer1Timer() {
+    MonitorActions actions;
+    actions.capturePlacement = [] {
+        if (Form1)
+            Form1->capturePlacement(windowPlacement);
+        if (Form3 && allocTex.F3DIALOG == 1) {
+            windowPlacement.form3Left = Form3->x();
+            windowPlacement.form3Top = Form3->y();
+            windowPlacement.form3Height = Form3->height();
+            windowPlacement.form3Width = Form3->width();
+        }
+    };
+    actions.focusDisplayWindow = [] {
+        if (Form1)
+            Form1->requestActivate();
+    };
+    // A show runs its own frame loop; started from inside this slot it would silence the
+    // timer for the whole show, so it starts from the event loop instead.
+    actions.startShow = [] {
+        if (Form1)
+            Form1->requestShowStart();
+    };
+    actions.stopShow = [] {
+        if (Form1)
+            Form1->stopShow();
+    };
+    monitorTick(allocTex, actions);
+}

@@ -1,0 +1,5 @@
+// Stores the window placements, the scene placement and the tray choices into
+// Settei.ini at exit.
+#pragma once
+
+void writeBackSettings();

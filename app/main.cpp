@@ -1,0 +1,3 @@
+#include "app/NorviMain.h"
+
+int main(int argc, char** argv) { return runNorvi(argc, argv); }

@@ -1,0 +1,21 @@
+# Lays out the program folder TARGET from the dist folder SOURCE.
+# Scripts, help and icons are ours and are refreshed; Settei.ini and the photos belong
+# to the user once they exist, so they are only written when missing.
+file(MAKE_DIRECTORY ${TARGET})
+if(NOT DATA_ONLY)
+    foreach(script makeShortcut.sh openfile.sh openblog.sh)
+        file(COPY ${SOURCE}/scripts/${script} DESTINATION ${TARGET}
+             FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                              WORLD_READ WORLD_EXECUTE)
+    endforeach()
+    file(COPY ${SOURCE}/Help DESTINATION ${TARGET})
+    file(COPY ${SOURCE}/icons/norvi.png DESTINATION ${TARGET})
+endif()
+if(NOT EXISTS ${TARGET}/Settei.ini)
+    file(COPY ${SOURCE}/Settei.ini DESTINATION ${TARGET})
+endif()
+# The generator writes nothing when the folder already holds photos.
+execute_process(COMMAND ${SAMPLES} ${TARGET}/bmp 14 256 256 RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "The sample photos could not be made (${result})")
+endif()

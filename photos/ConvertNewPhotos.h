@@ -1,0 +1,20 @@
+// The start-up conversion of new photos: plain ".bmp" files dropped into the folder "bmp"
+// beside the program become scrambled ".dat" photos.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Renames every listed file of `folder` to the same name with its extension (from the last
+// dot on) replaced by `extension`, in list order, never replacing an existing file. Stops
+// at the first clash or failed rename and returns false. `renamed`, when given, receives how
+// many leading names were renamed.
+bool changeExtensions(const std::string& folder, const std::vector<std::string>& list,
+                      const std::string& extension, std::size_t* renamed = nullptr);
+
+// Converts the "*.bmp" files of `folder`. A missing folder or one without such files is not
+// an error and shows nothing; a failed rename shows "拡張子の変更を失敗".
+void convertNewPhotos(const std::string& folder);
+// The same for the folder "bmp" in the program folder.
+void convertNewPhotos();

@@ -1,0 +1,3 @@
+#include "render/FrameRate.h"
+
+FrameRate frameRate;

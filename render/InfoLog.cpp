@@ -1,0 +1,46 @@
+#include "render/InfoLog.h"
+
+#include <QPlainTextEdit>
+
+InfoLog infoLog;
+bool infoPanelReady = false;
+
+void addProgressLine(const std::string& text) {
+    if (infoPanelReady)
+        infoLog.append(text);
+}
+
+void InfoLog::attach(QPlainTextEdit* memo, int lineCount, int firstLine, int lastLine) {
+    memo_ = memo;
+    lineCount_ = lineCount;
+    firstLine_ = firstLine;
+    lastLine_ = lastLine;
+    cursor_ = firstLine - 1;
+    lines_.clear();
+    for (int i = 0; i < lineCount; ++i)
+        lines_.insert(i, QString());
+    show();
+}
+
+void InfoLog::append(const std::string& text) {
+    if (cursor_ < lastLine_) {
+        ++cursor_;
+        setLine(cursor_, text);
+        return;
+    }
+    for (int i = firstLine_ + 1; i <= lastLine_; ++i)
+        lines_[i - 1] = lines_[i];
+    setLine(lastLine_, text);
+}
+
+void InfoLog::setLine(int index, const std::string& text) {
+    if (index < 0 || index >= lines_.size())
+        return;
+    lines_[index] = QString::fromStdString(text);
+    show();
+}
+
+void InfoLog::show() {
+    if (memo_)
+        memo_->setPlainText(lines_.join(QLatin1Char('\n')));
+}

@@ -1,0 +1,105 @@
+#include "settings/ProfileText.h"
+
+#include "settings/ProfileLines.h"
+
+#include <vector>
+
+namespace profile {
+
+namespace {
+
+bool holdsLineBreak(std::string_view s) {
+    return s.find_first_of("\r\n") != s.npos;
+}
+
+// A key that would read back as itself from a line "key=value".
+bool writableKey(std::string_view key) {
+    return !key.empty() && !holdsLineBreak(key) && key.find('=') == key.npos &&
+           key.front() != ';' && key.front() != '[' && !isBlank(key.front()) &&
+           !isBlank(key.back());
+}
+
+// Index of the first entry `key` inside a section named `section`, or lines.size().
+size_t findEntry(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
+    bool inSection = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Line& line = lines[i];
+        if (line.kind == LineKind::Section)
+            inSection = sameName(line.name, section);
+        else if (inSection && line.kind == LineKind::Entry && sameName(line.name, key))
+            return i;
+    }
+    return lines.size();
+}
+
+// Index of the last line of the first section `section` that is not blank (the header
+// itself when the section is empty), or lines.size() when there is no such section.
+size_t findSectionTail(const std::vector<Line>& lines, std::string_view section) {
+    size_t i = 0;
+    while (i < lines.size() &&
+           !(lines[i].kind == LineKind::Section && sameName(lines[i].name, section)))
+        ++i;
+    if (i == lines.size())
+        return i;
+    size_t tail = i;
+    for (++i; i < lines.size() && lines[i].kind != LineKind::Section; ++i) {
+        if (lines[i].kind != LineKind::Blank)
+            tail = i;
+    }
+    return tail;
+}
+
+} // namespace
+
+std::optional<std::string> findValue(std::string_view text, std::string_view section,
+                                     std::string_view key) {
+    std::vector<Line> lines = splitLines(text);
+    size_t i = findEntry(lines, section, key);
+    if (i == lines.size())
+        return std::nullopt;
+    std::string_view value =
+        text.substr(lines[i].valueBegin, lines[i].valueEnd - lines[i].valueBegin);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return std::string(value);
+}
+
+std::optional<std::string> withValue(std::string_view text, std::string_view section,
+                                     std::string_view key, std::string_view value) {
+    if (!writableKey(key) || holdsLineBreak(value) || holdsLineBreak(section))
+        return std::nullopt;
+    std::vector<Line> lines = splitLines(text);
+    std::string_view eol = lineEndOf(text);
+    std::string out;
+    out.reserve(text.size() + section.size() + key.size() + value.size() + 8);
+
+    if (size_t i = findEntry(lines, section, key); i != lines.size()) {
+        // The key keeps its spelling and the blanks around "="; trailing blanks go with
+        // the old value.
+        out.append(text.substr(0, lines[i].valueBegin));
+        out.append(value);
+        out.append(text.substr(lines[i].end));
+        return out;
+    }
+
+    std::string entry = std::string(key) + "=" + std::string(value) + std::string(eol);
+    if (size_t tail = findSectionTail(lines, section); tail != lines.size()) {
+        const Line& after = lines[tail];
+        out.append(text.substr(0, after.next));
+        if (after.next == after.end) // the file's last line had no line end
+            out.append(eol);
+        out.append(entry);
+        out.append(text.substr(after.next));
+        return out;
+    }
+
+    out.append(text);
+    if (!text.empty() && text.back() != '\n')
+        out.append(eol);
+    out.append("[").append(section).append("]").append(eol);
+    out.append(entry);
+    return out;
+}
+
+} // namespace profile

@@ -1,0 +1,23 @@
+// Reads and rewrites single values of a profile (INI) file held in memory as raw bytes,
+// with the behaviour of the Windows private-profile functions on hand-edited files.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace profile {
+
+// The value of `key` in `section`, without one pair of enclosing quotes ("..." or '...').
+// The first occurrence counts; every section of that name is searched. Empty when absent.
+std::optional<std::string> findValue(std::string_view text, std::string_view section,
+                                     std::string_view key);
+
+// `text` with `key` in `section` set to `value`: replaced where the key stands, otherwise
+// added at the end of the section, or in a new section at the end. Every other byte stays.
+// Empty when the key or value cannot stand in a profile line (a line break, an empty key,
+// a key holding "=" or starting with ";" or "[", blanks around the key).
+std::optional<std::string> withValue(std::string_view text, std::string_view section,
+                                     std::string_view key, std::string_view value);
+
+} // namespace profile

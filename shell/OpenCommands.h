@@ -1,0 +1,8 @@
+// The popup menu's "open" commands: the settings file and the help page through
+// openfile.sh, the project's web page through openblog.sh. Each shows its own messages.
+#pragma once
+
+void openSettingsFile();
+void openBlog();
+// Looks only for the help page: a missing openfile.sh is left to the shell to report.
+void openHelp();

@@ -1,0 +1,156 @@
+// The start-up conversion of new photos in the folder "bmp", and the renaming it uses.
+#include "photos/ConvertNewPhotos.h"
+
+#include "PhotoFolders.h"
+#include "platform/FakePlatform.h"
+#include "platform/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+using phototest::photoBytes;
+using phototest::readBytes;
+using phototest::scrambled;
+using phototest::sortedNames;
+using phototest::writeBytes;
+
+namespace {
+
+const std::string kRenameFailed = "拡張子の変更を失敗";
+
+class ConvertNewPhotosTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(program.path.empty());
+        platform.fake.exePath = program.file("norvi");
+        messages::setPresenter({[this](const std::string& text) { shown.push_back(text); }, {}});
+    }
+    void TearDown() override { messages::setPresenter({}); }
+
+    std::string bmpFolder() const { return program.file("bmp"); }
+    std::string inBmp(const std::string& name) const { return bmpFolder() + "/" + name; }
+    void makeBmpFolder() { std::filesystem::create_directory(bmpFolder()); }
+
+    phototest::TempFolder program;
+    platform::ScopedFakePlatform platform;
+    std::vector<std::string> shown;
+};
+
+TEST_F(ConvertNewPhotosTest, TurnsEveryNewPhotoIntoAScrambledDat) {
+    makeBmpFolder();
+    const std::map<std::string, int> photos{{"a.bmp", 1}, {"B.BMP", 2}, {"c.Bmp", 3}};
+    for (const auto& [name, number] : photos)
+        writeBytes(inBmp(name), photoBytes(number));
+    writeBytes(inBmp("old.dat"), photoBytes(4));
+    writeBytes(inBmp("note.txt"), "text");
+
+    convertNewPhotos();
+
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(sortedNames(bmpFolder()),
+              (std::vector<std::string>{"B.dat", "a.dat", "c.dat", "note.txt", "old.dat"}));
+    EXPECT_EQ(readBytes(inBmp("a.dat")), scrambled(photoBytes(1)));
+    EXPECT_EQ(readBytes(inBmp("B.dat")), scrambled(photoBytes(2)));
+    EXPECT_EQ(readBytes(inBmp("c.dat")), scrambled(photoBytes(3)));
+    EXPECT_EQ(readBytes(inBmp("old.dat")), photoBytes(4)); // converted earlier: left alone
+    EXPECT_EQ(readBytes(inBmp("note.txt")), "text");
+}
+
+TEST_F(ConvertNewPhotosTest, ClashKeepsTheNewPhotoPlainUnderItsNameAndSaysSo) {
+    makeBmpFolder();
+    writeBytes(inBmp("a.bmp"), photoBytes(1));
+    writeBytes(inBmp("a.dat"), photoBytes(2));
+
+    convertNewPhotos();
+
+    EXPECT_EQ(shown, std::vector<std::string>{kRenameFailed});
+    EXPECT_EQ(readBytes(inBmp("a.bmp")), photoBytes(1));
+    EXPECT_EQ(readBytes(inBmp("a.dat")), photoBytes(2));
+
+    // Once the clash is gone, the next start converts the photo properly.
+    std::filesystem::remove(inBmp("a.dat"));
+    shown.clear();
+    convertNewPhotos();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(sortedNames(bmpFolder()), std::vector<std::string>{"a.dat"});
+    EXPECT_EQ(readBytes(inBmp("a.dat")), scrambled(photoBytes(1)));
+}
+
+TEST_F(ConvertNewPhotosTest, NoPhotoIsLostWhateverTheOrderOfFailures) {
+    // The directory decides the order, so only what holds for every order is checked:
+    // each new photo ends up either plain under ".bmp" or scrambled under ".dat".
+    makeBmpFolder();
+    for (int i = 0; i < 8; ++i)
+        writeBytes(inBmp("p" + std::to_string(i) + ".bmp"), photoBytes(i));
+    writeBytes(inBmp("clash.bmp"), photoBytes(20));
+    writeBytes(inBmp("clash.dat"), photoBytes(21));
+    writeBytes(inBmp("tiny.bmp"), "0123456789"); // too short to scramble
+
+    convertNewPhotos();
+
+    EXPECT_LE(shown.size(), 1u);
+    for (int i = 0; i < 8; ++i) {
+        const std::string stem = inBmp("p" + std::to_string(i));
+        const bool asBmp = std::filesystem::exists(stem + ".bmp");
+        const bool asDat = std::filesystem::exists(stem + ".dat");
+        ASSERT_NE(asBmp, asDat) << stem;
+        EXPECT_EQ(readBytes(stem + (asDat ? ".dat" : ".bmp")),
+                  asDat ? scrambled(photoBytes(i)) : photoBytes(i));
+    }
+    EXPECT_EQ(readBytes(inBmp("clash.bmp")), photoBytes(20));
+    EXPECT_EQ(readBytes(inBmp("clash.dat")), photoBytes(21));
+    EXPECT_EQ(readBytes(inBmp("tiny.bmp")), "0123456789");
+    EXPECT_FALSE(std::filesystem::exists(inBmp("tiny.dat")));
+}
+
+TEST_F(ConvertNewPhotosTest, AFileThatCannotBeScrambledKeepsItsNameSilently) {
+    makeBmpFolder();
+    writeBytes(inBmp("tiny.bmp"), "0123456789");
+    convertNewPhotos();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(sortedNames(bmpFolder()), std::vector<std::string>{"tiny.bmp"});
+    EXPECT_EQ(readBytes(inBmp("tiny.bmp")), "0123456789");
+}
+
+TEST_F(ConvertNewPhotosTest, NothingHappensWithoutNewPhotos) {
+    convertNewPhotos(); // no folder "bmp"
+    EXPECT_FALSE(std::filesystem::exists(bmpFolder()));
+
+    makeBmpFolder();
+    writeBytes(inBmp("old.dat"), photoBytes(1));
+    convertNewPhotos();
+    EXPECT_EQ(sortedNames(bmpFolder()), std::vector<std::string>{"old.dat"});
+    EXPECT_EQ(readBytes(inBmp("old.dat")), photoBytes(1));
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(ConvertNewPhotosTest, ChangeExtensionsReplacesFromTheLastDot) {
+    makeBmpFolder();
+    for (const char* name : {"x.y.bmp", "plain", "z.BMP"})
+        writeBytes(inBmp(name), name);
+    size_t renamed = 0;
+    EXPECT_TRUE(changeExtensions(bmpFolder(), {"x.y.bmp", "plain", "z.BMP"}, ".dat", &renamed));
+    EXPECT_EQ(renamed, 3u);
+    EXPECT_EQ(sortedNames(bmpFolder()),
+              (std::vector<std::string>{"plain.dat", "x.y.dat", "z.dat"}));
+    EXPECT_EQ(readBytes(inBmp("x.y.dat")), "x.y.bmp");
+}
+
+TEST_F(ConvertNewPhotosTest, ChangeExtensionsStopsAtAClashWithoutReplacing) {
+    makeBmpFolder();
+    for (const char* name : {"1.bmp", "2.bmp", "2.dat", "3.bmp"})
+        writeBytes(inBmp(name), name);
+    size_t renamed = 99;
+    EXPECT_FALSE(changeExtensions(bmpFolder(), {"1.bmp", "2.bmp", "3.bmp"}, ".dat", &renamed));
+    EXPECT_EQ(renamed, 1u);
+    EXPECT_EQ(sortedNames(bmpFolder()),
+              (std::vector<std::string>{"1.dat", "2.bmp", "2.dat", "3.bmp"}));
+    EXPECT_EQ(readBytes(inBmp("2.dat")), "2.dat");
+
+    EXPECT_FALSE(changeExtensions(bmpFolder(), {"missing.bmp"}, ".dat", &renamed));
+    EXPECT_EQ(renamed, 0u);
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+// Profile-file parsing and rewriting on hand-edited texts, with no file system involved.
+#include "settings/ProfileText.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+using profile::findValue;
+using profile::withValue;
+
+namespace {
+
+struct FindCase {
+    const char* what;
+    std::string text;
+    std::string key;
+    std::optional<std::string> expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const FindCase& c) {
+    return out << c.what;
+}
+
+class FindValue : public testing::TestWithParam<FindCase> {};
+
+TEST_P(FindValue, ReadsLikeTheWindowsProfileFunctions) {
+    const FindCase& c = GetParam();
+    EXPECT_EQ(findValue(c.text, "DATA", c.key), c.expected) << c.what;
+}
+
+const std::optional<std::string> absent;
+
+INSTANTIATE_TEST_SUITE_P(
+    HandEdited, FindValue,
+    testing::Values(
+        FindCase{"CRLF", "[DATA]\r\nL=6\r\nN=2\r\n", "N", "2"},
+        FindCase{"LF", "[DATA]\nL=6\nN=2\n", "L", "6"},
+        FindCase{"no final line end, CRLF file", "[DATA]\r\nL=6", "L", "6"},
+        FindCase{"section name in another case", "[data]\r\nL=6\r\n", "L", "6"},
+        FindCase{"key in another case", "[DATA]\r\nloopms=5000\r\n", "LOOPMS", "5000"},
+        FindCase{"lower-case key written upper", "[DATA]\r\nYOKO=4\r\n", "yoko", "4"},
+        FindCase{"blanks around = and at line end", "[DATA]\r\n \tKAKUDO \t=  12.5 \t\r\n",
+                 "KAKUDO", "12.5"},
+        FindCase{"blanks around the header", "  [DATA] \t\r\nL=6\r\n", "L", "6"},
+        FindCase{"blanks inside the header", "[ DATA ]\r\nL=6\r\n", "L", "6"},
+        FindCase{"double quotes", "[DATA]\r\nS=\" a b \"\r\n", "S", " a b "},
+        FindCase{"single quotes", "[DATA]\r\nS='x'\r\n", "S", "x"},
+        FindCase{"only one pair of quotes goes", "[DATA]\r\nS=\"\"x\"\"\r\n", "S", "\"x\""},
+        FindCase{"unmatched quotes stay", "[DATA]\r\nS=\"x'\r\n", "S", "\"x'"},
+        FindCase{"a lone quote stays", "[DATA]\r\nS=\"\r\n", "S", "\""},
+        FindCase{"quotes inside stay", "[DATA]\r\nS=a\"b\"\r\n", "S", "a\"b\""},
+        FindCase{"comment line", "[DATA]\r\n;L=8\r\nL=6\r\n", "L", "6"},
+        FindCase{"commented key only", "[DATA]\r\n ; L=8\r\n", "L", absent},
+        FindCase{"semicolon inside a value", "[DATA]\r\nS=a;b\r\n", "S", "a;b"},
+        FindCase{"= inside a value", "[DATA]\r\nS=a=b\r\n", "S", "a=b"},
+        FindCase{"repeated key: first counts", "[DATA]\r\nL=6\r\nL=8\r\n", "L", "6"},
+        FindCase{"empty value", "[DATA]\r\nL=\r\n", "L", ""},
+        FindCase{"blank value", "[DATA]\r\nL= \t\r\n", "L", ""},
+        FindCase{"empty quoted value", "[DATA]\r\nS=\"\"\r\n", "S", ""},
+        FindCase{"key in another section", "[OTHER]\r\nL=8\r\n", "L", absent},
+        FindCase{"other section first", "[OTHER]\r\nL=8\r\n[DATA]\r\nL=6\r\n", "L", "6"},
+        FindCase{"section that follows closes DATA", "[DATA]\r\nN=2\r\n[X]\r\nL=8\r\n", "L",
+                 absent},
+        FindCase{"key before any section", "L=8\r\n[DATA]\r\n", "L", absent},
+        FindCase{"second DATA section", "[DATA]\r\nN=2\r\n[X]\r\n[data]\r\nL=6\r\n", "L", "6"},
+        FindCase{"line without =", "[DATA]\r\nL\r\nL=6\r\n", "L", "6"},
+        FindCase{"only a line without =", "[DATA]\r\nL\r\n", "L", absent},
+        FindCase{"longer key with the same start", "[DATA]\r\nLOOPMS=5\r\nL2=3\r\n", "L", absent},
+        FindCase{"empty file", "", "L", absent},
+        FindCase{"Japanese value with trail byte '\\'", "[DATA]\r\nS=\x83\x5c\r\n", "S",
+                 "\x83\x5c"},
+        // The trail bytes 0x41 and 0x61 are 'A' and 'a', but the characters differ.
+        FindCase{"double-byte keys are not case-folded", "[DATA]\r\n\x83\x61=1\r\n", "\x83\x41",
+                 absent},
+        // 0x5D is ']' as a trail byte; the section is not called DATA.
+        FindCase{"trail byte ']' does not close a header", "[DATA\x83\x5d]\r\nL=6\r\n", "L",
+                 absent}));
+
+// A hand-edited CRLF file: comments, blank lines, other sections, unknown keys, keys in
+// other cases and with blanks.
+const std::string fixture = "; Norvi settings\r\n"
+                            "[OTHER]\r\n"
+                            "L=99\r\n"
+                            "\r\n"
+                            "  [DATA]\r\n"
+                            "NORVI=1\r\n"
+                            "; photos per batch\r\n"
+                            "  kakudo = 10.5  \r\n"
+                            "KEIKA=abc\r\n"
+                            "L=6\r\n"
+                            "\r\n"
+                            "[LAST]\r\n"
+                            "X=1";
+
+TEST(WithValue, ReplacesTheValueAndKeepsEveryOtherByte) {
+    EXPECT_EQ(withValue(fixture, "DATA", "L", "8"),
+              "; Norvi settings\r\n[OTHER]\r\nL=99\r\n\r\n  [DATA]\r\nNORVI=1\r\n"
+              "; photos per batch\r\n  kakudo = 10.5  \r\nKEIKA=abc\r\nL=8\r\n\r\n[LAST]\r\nX=1");
+}
+
+TEST(WithValue, KeepsTheKeysSpellingAndTheBlanksBeforeTheValue) {
+    EXPECT_EQ(withValue(fixture, "DATA", "KAKUDO", "12.300000"),
+              "; Norvi settings\r\n[OTHER]\r\nL=99\r\n\r\n  [DATA]\r\nNORVI=1\r\n"
+              "; photos per batch\r\n  kakudo = 12.300000\r\nKEIKA=abc\r\nL=6\r\n\r\n[LAST]\r\n"
+              "X=1");
+}
+
+TEST(WithValue, AddsAMissingKeyAfterTheLastLineOfItsSection) {
+    EXPECT_EQ(withValue(fixture, "DATA", "ERRORMSG", ""),
+              "; Norvi settings\r\n[OTHER]\r\nL=99\r\n\r\n  [DATA]\r\nNORVI=1\r\n"
+              "; photos per batch\r\n  kakudo = 10.5  \r\nKEIKA=abc\r\nL=6\r\nERRORMSG=\r\n"
+              "\r\n[LAST]\r\nX=1");
+}
+
+TEST(WithValue, AddsAMissingKeyToASectionAtTheEndOfTheFile) {
+    EXPECT_EQ(withValue(fixture, "LAST", "Y", "2"), fixture + "\r\nY=2\r\n");
+    EXPECT_EQ(withValue("[DATA]", "DATA", "L", "6"), "[DATA]\r\nL=6\r\n");
+    EXPECT_EQ(withValue("[DATA]\n\n\n", "DATA", "L", "6"), "[DATA]\nL=6\n\n\n");
+}
+
+TEST(WithValue, AddsAMissingSectionAtTheEndInTheFilesLineEnd) {
+    EXPECT_EQ(withValue("[OTHER]\nX=1\n", "DATA", "L", "6"), "[OTHER]\nX=1\n[DATA]\nL=6\n");
+    EXPECT_EQ(withValue("[OTHER]\nX=1", "DATA", "L", "6"), "[OTHER]\nX=1\n[DATA]\nL=6\n");
+    EXPECT_EQ(withValue("[OTHER]\r\nX=1\r\n", "DATA", "L", "6"),
+              "[OTHER]\r\nX=1\r\n[DATA]\r\nL=6\r\n");
+}
+
+TEST(WithValue, CreatesTheContentOfAnEmptyFileAsWindowsWritesIt) {
+    EXPECT_EQ(withValue("", "DATA", "L", "6"), "[DATA]\r\nL=6\r\n");
+}
+
+TEST(WithValue, TouchesOnlyTheKeyThatReadsFind) {
+    // The first of two keys, not a commented one, not one in another section.
+    EXPECT_EQ(withValue("[DATA]\nL=6\nL=7\n", "DATA", "l", "8"), "[DATA]\nL=8\nL=7\n");
+    EXPECT_EQ(withValue("[DATA]\n;L=6\n", "DATA", "L", "8"), "[DATA]\n;L=6\nL=8\n");
+    EXPECT_EQ(withValue("[X]\nL=1\n[DATA]\nN=2\n", "DATA", "L", "8"),
+              "[X]\nL=1\n[DATA]\nN=2\nL=8\n");
+    EXPECT_EQ(withValue("[DATA]\nL=\n", "DATA", "L", "8"), "[DATA]\nL=8\n");
+}
+
+TEST(WithValue, RefusesWhatCannotStandInAProfileLine) {
+    for (const char* key : {"", "A=B", ";L", "[L", " L", "L ", "L\r\nX"})
+        EXPECT_EQ(withValue(fixture, "DATA", key, "1"), std::nullopt) << key;
+    for (const char* value : {"a\nb", "a\r\nb", "a\r"})
+        EXPECT_EQ(withValue(fixture, "DATA", "L", value), std::nullopt) << value;
+}
+
+// Whatever the starting text, the written value reads back and the other keys keep theirs.
+TEST(WithValue, WrittenValuesReadBack) {
+    const std::string texts[] = {"", fixture, "[DATA]", "[OTHER]\nL=1", "[DATA]\r\nL=\r\n"};
+    for (const std::string& text : texts) {
+        for (const char* key : {"L", "KAKUDO", "NEWKEY"}) {
+            auto written = withValue(text, "DATA", key, "\x89\xe6 42");
+            ASSERT_TRUE(written) << text;
+            EXPECT_EQ(findValue(*written, "DATA", key), "\x89\xe6 42") << text << key;
+            for (const char* other : {"NORVI", "KEIKA", "X"}) {
+                if (std::string(other) == key)
+                    continue;
+                EXPECT_EQ(findValue(*written, "DATA", other), findValue(text, "DATA", other));
+            }
+            EXPECT_EQ(findValue(*written, "OTHER", "L"), findValue(text, "OTHER", "L"));
+        }
+    }
+}
+
+} // namespace

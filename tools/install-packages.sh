@@ -1,0 +1,35 @@
+#!/bin/sh
+# Installs the Debian 12 packages needed to build, run and test Norvi.
+# Runs as root, or through sudo for a person.
+set -eu
+
+packages="cmake g++ ninja-build pkg-config qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins
+    qt6-translations-l10n libglu1-mesa-dev libegl-dev libxss-dev libx11-dev libgtest-dev
+    libbenchmark-dev xdg-utils fonts-ipafont-gothic"
+test_packages="xvfb xauth xdotool trayer openbox imagemagick x11-utils at-spi2-core
+    python3 python3-pyatspi dbus-daemon dbus-bin"
+
+if [ "${1:-}" = "--with-tests" ]; then
+    packages="$packages $test_packages"
+fi
+
+if [ "$(id -u)" -eq 0 ]; then
+    as_root=""
+else
+    as_root="sudo"
+fi
+
+missing=""
+for package in $packages; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed"; then
+        missing="$missing $package"
+    fi
+done
+[ -z "$missing" ] && exit 0
+
+export DEBIAN_FRONTEND=noninteractive
+# shellcheck disable=SC2086 # the list is meant to split into words
+if ! $as_root apt-get install -y --no-install-recommends $missing; then
+    $as_root apt-get update
+    $as_root apt-get install -y --no-install-recommends $missing
+fi
