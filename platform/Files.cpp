@@ -76,7 +76,7 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes) {
     bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes.data(), bytes.size()) &&
               ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (ok && ::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
+    if (ok && ::access(path.c_str(), F_OK) == 0 && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
         ok = false; // a read-only settings file stays as the user made it
     if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
         ::unlink(temp.c_str());

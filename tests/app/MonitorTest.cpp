@@ -1,0 +1,257 @@
+// The activation monitor's rules, driven tick by tick with a scripted clock, input,
+// process list and Shift key, and a fake show that only changes the display state.
+#include "app/ActivationMonitor.h"
+#include "app/DisplayState.h"
+#include "app/ShiftKeyWatch.h"
+#include "platform/FakePlatform.h"
+#include "render/InfoLog.h"
+#include "settings/AppSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MonitorTest : public ::testing::Test {
+protected:
+    platform::ScopedFakePlatform scoped;
+    platform::FakePlatform& fake = scoped.fake;
+    AppSettings settings;
+    MonitorActions actions;
+    int starts = 0, stops = 0, focuses = 0, captures = 0;
+
+    void SetUp() override {
+        settings.TIME1 = 2; // 2 s idle before a show
+        settings.TIME2 = 5; // 5 s of show
+        settings.KEISUU = 1000;
+        fake.now = 100000;
+        fake.lastInput = 100000;
+        infoLog.attach(nullptr, 9, 1, 8);
+        infoPanelReady = true;
+        monitorActive = true;
+        autoStartBlocked = false;
+        displayState = DisplayState{};
+        watchKey(VK_SHIFT);
+        setDisplayState(Idle);
+        actions.capturePlacement = [this] { ++captures; };
+        actions.focusDisplayWindow = [this] { ++focuses; };
+        // What a real start and stop do to the shared state.
+        actions.startShow = [this] {
+            ++starts;
+            autoStartBlocked = true;
+            setDisplayState(Preparing);
+            setDisplayState(Drawing);
+        };
+        actions.stopShow = [this] {
+            ++stops;
+            setDisplayState(Idle);
+            autoStartBlocked = false;
+        };
+    }
+
+    // Advances the clock in 500 ms ticks.
+    void tickFor(uint32_t ms) {
+        for (uint32_t t = 0; t < ms; t += monitorIntervalMs) {
+            fake.now += monitorIntervalMs;
+            monitorTick(settings, actions);
+        }
+    }
+    void input() { fake.lastInput = fake.now; }
+    std::string lastLine() const { return infoLog.lines()[infoLog.cursor()].toStdString(); }
+    // Ticks until the show starts, returning how long it took.
+    uint32_t msUntilStart(uint32_t limit = 20000) {
+        uint32_t waited = 0;
+        int before = starts;
+        while (starts == before && waited < limit) {
+            tickFor(monitorIntervalMs);
+            waited += monitorIntervalMs;
+        }
+        return waited;
+    }
+};
+
+TEST_F(MonitorTest, StartsAfterIdleTimeAndNotEarlier) {
+    EXPECT_EQ(msUntilStart(), 2000u);
+    EXPECT_EQ(displayState.state, Drawing);
+    EXPECT_GT(captures, 0);
+}
+
+TEST_F(MonitorTest, InputDuringFirstTwoSecondsDoesNotStopButLaterInputDoes) {
+    msUntilStart();
+    for (int i = 0; i < 3; ++i) {
+        input();
+        tickFor(500);
+    }
+    EXPECT_EQ(stops, 0) << "the click that started the show must not end it";
+    tickFor(500);
+    input();
+    tickFor(500);
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(lastLine(), "操作を検知した");
+}
+
+TEST_F(MonitorTest, NextStartComesIdleTimeAfterTheLastInput) {
+    msUntilStart();
+    tickFor(2500);
+    input();
+    tickFor(500); // stops here
+    ASSERT_EQ(stops, 1);
+    tickFor(1000);
+    input(); // more input after the stop
+    uint32_t stoppedAt = fake.now;
+    msUntilStart();
+    EXPECT_EQ(fake.now - stoppedAt, 2000u);
+}
+
+TEST_F(MonitorTest, RunningTimeEndsShowAndBlocksRestartUntilInputAndIdle) {
+    msUntilStart();
+    tickFor(5000);
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(lastLine(), "描画終了時刻");
+    EXPECT_TRUE(autoStartBlocked);
+    tickFor(10000);
+    EXPECT_EQ(starts, 1) << "no restart while the user stays away";
+    input();
+    tickFor(500);
+    EXPECT_FALSE(autoStartBlocked);
+    uint32_t inputAt = fake.lastInput.value();
+    msUntilStart();
+    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(fake.now - inputAt, 2000u);
+}
+
+struct SaverCase {
+    const char* name;
+    std::vector<std::string> processes;
+    bool displaySaver;
+    bool running;
+};
+
+class ScreenSaverTest : public MonitorTest, public ::testing::WithParamInterface<SaverCase> {};
+
+TEST_P(ScreenSaverTest, KeepsShowFromStartingAndStopsARunningOne) {
+    const SaverCase& c = GetParam();
+    fake.processes = c.processes;
+    fake.displaySaver = c.displaySaver;
+    msUntilStart(6000);
+    EXPECT_EQ(starts, c.running ? 0 : 1);
+    if (c.running) {
+        // Start a show by hand; the saver stops it at once, even in the grace period.
+        actions.startShow();
+        tickFor(500);
+        EXPECT_EQ(stops, 1);
+        EXPECT_EQ(lastLine(), "ｽｸﾘｰﾝｾｰﾊﾞｰ起動");
+        EXPECT_FALSE(autoStartBlocked);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScreenSaverTest,
+    ::testing::Values(SaverCase{"scr", {"bash", "Bubbles.scr", "Xorg"}, false, true},
+                      SaverCase{"capital", {"bash", "BUBBLES.SCR"}, false, false},
+                      SaverCase{"inName", {"my.scr.exe", "scr"}, false, false},
+                      SaverCase{"display", {"bash"}, true, true}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(MonitorTest, UnreadableProcessListCountsAsNoSaver) {
+    fake.processes = {"x.scr"};
+    fake.processListWorks = false;
+    EXPECT_EQ(msUntilStart(), 2000u);
+}
+
+TEST_F(MonitorTest, ShiftHeldKeepsShowAndFocusesTheWindow) {
+    settings.TIME2 = 60;
+    msUntilStart();
+    tickFor(2500);
+    fake.shift = true;
+    for (int i = 0; i < 4; ++i) {
+        input();
+        tickFor(500);
+    }
+    EXPECT_EQ(stops, 0);
+    EXPECT_EQ(focuses, 4);
+    // Releasing Shift does not end the show by itself; input ends it only once the
+    // release has been seen for more than a second.
+    fake.shift = false;
+    input();
+    tickFor(500); // release seen here, elapsed 0
+    input();
+    tickFor(500); // 500
+    input();
+    tickFor(500); // 1000: not more than a second
+    EXPECT_EQ(stops, 0);
+    input();
+    tickFor(500); // 1500
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(lastLine(), "操作を検知した");
+}
+
+TEST_F(MonitorTest, DialogStatesNeitherStartNorStopAndIdleCountsFromClose) {
+    setDisplayState(SettingsOpen);
+    tickFor(10000);
+    EXPECT_EQ(starts, 0);
+    setDisplayState(Idle);
+    uint32_t closedAt = fake.now;
+    msUntilStart();
+    EXPECT_EQ(fake.now - closedAt, 2000u);
+
+    setDisplayState(AboutOpen);
+    input();
+    tickFor(5000);
+    EXPECT_EQ(stops, 0);
+}
+
+TEST_F(MonitorTest, NoStartWithoutInfoPanelOrLastInputOrWhenInactive) {
+    infoPanelReady = false;
+    tickFor(5000);
+    EXPECT_EQ(captures, 0);
+    infoPanelReady = true;
+    fake.lastInput.reset();
+    tickFor(5000);
+    monitorActive = false;
+    fake.lastInput = 0u;
+    tickFor(5000);
+    EXPECT_EQ(starts, 0);
+    monitorActive = true;
+    tickFor(500);
+    EXPECT_EQ(starts, 1);
+}
+
+TEST(ShiftKeyWatchTest, TracksPressAndReleaseTimes) {
+    platform::ScopedFakePlatform scoped;
+    scoped.fake.now = 1000;
+    watchKey(VK_SHIFT);
+    EXPECT_FALSE(shiftKeyWatch.down);
+    EXPECT_EQ(shiftKeyWatch.releasedAt, 1000u);
+    EXPECT_EQ(shiftKeyWatch.pressedAt, 999u);
+    scoped.fake.now = 1500;
+    scoped.fake.shift = true;
+    updateKeyWatch();
+    EXPECT_TRUE(shiftKeyWatch.down);
+    EXPECT_EQ(shiftKeyWatch.pressedAt, 1500u);
+    scoped.fake.now = 2500;
+    updateKeyWatch();
+    EXPECT_EQ(shiftKeyWatch.pressedAt, 1500u);
+    EXPECT_EQ(shiftKeyWatch.elapsed, 1000u);
+    scoped.fake.now = 3000;
+    scoped.fake.shift = false;
+    updateKeyWatch();
+    EXPECT_EQ(shiftKeyWatch.releasedAt, 3000u);
+    EXPECT_EQ(shiftKeyWatch.elapsed, 0u);
+}
+
+TEST(DisplayStateTest, SetterStampsShowAndIdleTimesOnly) {
+    platform::ScopedFakePlatform scoped;
+    displayState = DisplayState{};
+    scoped.fake.now = 10;
+    setDisplayState(Preparing);
+    scoped.fake.now = 20;
+    setDisplayState(Idle);
+    scoped.fake.now = 30;
+    for (int32_t s : {Starting, Drawing, SettingsOpen, AboutOpen})
+        setDisplayState(s);
+    EXPECT_EQ(displayState.showStartTime, 10u);
+    EXPECT_EQ(displayState.idleStartTime, 20u);
+    EXPECT_EQ(displayState.state, AboutOpen);
+}
+
+} // namespace

@@ -1,0 +1,215 @@
+// The desktop platform's pieces that can run without a display: text conversion, files,
+// the process list, special folders, launching and the single-instance lock.
+#include "platform/Cp932.h"
+#include "platform/Files.h"
+#include "platform/LinuxPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "norvi-platform-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+    }
+    ~TempFolder() { fs::remove_all(path); }
+    std::string operator/(const std::string& name) const { return path + "/" + name; }
+    std::string path;
+};
+
+// Sets environment variables for one test and puts the old values back.
+class ScopedEnv {
+public:
+    void set(const char* name, const std::string& value) {
+        remember(name);
+        ::setenv(name, value.c_str(), 1);
+    }
+    void unset(const char* name) {
+        remember(name);
+        ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        for (auto& [name, value] : saved_)
+            value ? (void)::setenv(name.c_str(), value->c_str(), 1) : (void)::unsetenv(name.c_str());
+    }
+
+private:
+    void remember(const char* name) {
+        const char* old = std::getenv(name);
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(Cp932Test, RoundTripsJapaneseIncludingWindowsOnlyCharacters) {
+    // ～ and ① are where CP932 and strict Shift_JIS disagree.
+    const std::string text = "画像ファイルが足りない～①ｽｸﾘｰﾝ";
+    auto bytes = platform::utf8ToCp932(text);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->substr(0, 4), "\x89\xe6\x91\x9c"); // 画像
+    EXPECT_NE(bytes->find("\x81\x60"), std::string::npos); // ～ as Windows writes it
+    EXPECT_NE(bytes->find("\x87\x40"), std::string::npos); // ①
+    EXPECT_EQ(platform::cp932ToUtf8(*bytes), text);
+}
+
+TEST(Cp932Test, UnmappableTextFailsAndBrokenBytesAreReplaced) {
+    EXPECT_FALSE(platform::utf8ToCp932("emoji \xF0\x9F\x98\x80"));
+    EXPECT_EQ(platform::cp932ToUtf8("a\x81"), "a\xEF\xBF\xBD");
+    EXPECT_EQ(platform::cp932ToUtf8("ok=\x82\xa0\x82"), "ok=\xE3\x81\x82\xEF\xBF\xBD");
+}
+
+TEST(FilesTest, AtomicWriteReplacesContentKeepsModeAndLeavesNoTemporaryFile) {
+    TempFolder dir;
+    std::string path = dir / "Settei.ini";
+    ASSERT_TRUE(platform::writeFileAtomically(path, "old"));
+    fs::permissions(path, fs::perms(0640));
+    ASSERT_TRUE(platform::writeFileAtomically(path, std::string("new\0bytes", 9)));
+    EXPECT_EQ(platform::readFile(path).value(), std::string("new\0bytes", 9));
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms(0640));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+    EXPECT_FALSE(platform::writeFileAtomically(dir / "missing/Settei.ini", "x"));
+}
+
+TEST(FilesTest, RenameNeverReplacesAndListingSeesEveryEntry) {
+    TempFolder dir;
+    platform::writeFileAtomically(dir / "a.bmp", "a");
+    platform::writeFileAtomically(dir / "a.dat", "d");
+    fs::create_directory(dir / "x.dat");
+    EXPECT_FALSE(platform::renameNoReplace(dir / "a.bmp", dir / "a.dat"));
+    EXPECT_EQ(platform::readFile(dir / "a.dat").value(), "d");
+    EXPECT_TRUE(platform::renameNoReplace(dir / "a.bmp", dir / "b.dat"));
+    auto names = platform::listDirectory(dir.path).value();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.dat", "b.dat", "x.dat"}));
+    EXPECT_FALSE(platform::listDirectory(dir / "nowhere"));
+}
+
+TEST(ProcessNamesTest, TakesProgramFileNamesAndFallsBackToCommandName) {
+    TempFolder proc;
+    fs::create_directories(proc / "12");
+    fs::create_symlink("/opt/savers/Bubbles.scr", proc / "12/exe");
+    fs::create_directories(proc / "34");
+    platform::writeFileAtomically(proc / "34/comm", "kworker\n");
+    fs::create_directories(proc / "self");
+    fs::create_directories(proc / "56");
+    fs::create_symlink("/usr/bin/old.scr (deleted)", proc / "56/exe");
+    std::vector<std::string> names{"kept"};
+    ASSERT_TRUE(platform::listProcessNamesFrom(proc.path, names));
+    std::sort(names.begin() + 1, names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"kept", "Bubbles.scr", "kworker", "old.scr"}));
+    EXPECT_FALSE(platform::listProcessNamesFrom(proc / "none", names));
+}
+
+TEST(ProcessNamesTest, SeesThisVeryProcess) {
+    std::vector<std::string> names;
+    ASSERT_TRUE(platform::listProcessNamesFrom("/proc", names));
+    std::string self = fs::read_symlink("/proc/self/exe").filename().string();
+    EXPECT_NE(std::find(names.begin(), names.end(), self), names.end());
+}
+
+TEST(SpecialFoldersTest, FollowsXdgConventions) {
+    TempFolder home;
+    ScopedEnv env;
+    env.set("HOME", home.path);
+    env.unset("XDG_CONFIG_HOME");
+    using platform::SpecialFolder;
+    EXPECT_EQ(platform::specialFolderFromEnvironment(SpecialFolder::Startup),
+              home / ".config/autostart");
+    EXPECT_EQ(platform::specialFolderFromEnvironment(SpecialFolder::Desktop), home / "Desktop");
+
+    env.set("XDG_CONFIG_HOME", home / "cfg");
+    fs::create_directories(home / "cfg");
+    platform::writeFileAtomically(home / "cfg/user-dirs.dirs",
+                                  "# comment\nXDG_DESKTOP_DIR=\"$HOME/デスクトップ\"\n");
+    EXPECT_EQ(platform::specialFolderFromEnvironment(SpecialFolder::Startup),
+              home / "cfg/autostart");
+    EXPECT_EQ(platform::specialFolderFromEnvironment(SpecialFolder::Desktop),
+              home / "デスクトップ");
+}
+
+// Whether this process has a child that ended but was never reaped.
+bool haveZombieChild() {
+    siginfo_t info{};
+    return ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
+}
+
+TEST(LaunchTest, StartsWithoutShellOrWaitingAndLeavesNoZombie) {
+    TempFolder dir;
+    std::string marker = dir / "touched;$(x)";
+    ASSERT_TRUE(platform::spawnDetached("touch " + marker));
+    for (int i = 0; i < 200 && !fs::exists(marker); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(fs::exists(marker)) << "the words reach the program untouched";
+    EXPECT_FALSE(haveZombieChild());
+    EXPECT_FALSE(platform::spawnDetached("/nonexistent/program arg"));
+    EXPECT_FALSE(platform::spawnDetached("   "));
+    EXPECT_FALSE(haveZombieChild());
+}
+
+class InstanceLockTest : public ::testing::Test {
+protected:
+    TempFolder runtime;
+    ScopedEnv env;
+    void SetUp() override { env.set("XDG_RUNTIME_DIR", runtime.path); }
+
+    // A second process that takes the lock and holds it until killed.
+    pid_t holderProcess() {
+        int ready[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            int handle = -1;
+            char ok = platform::lockInstance("norvi-test", handle) ==
+                              platform::InstanceLockResult::Acquired
+                          ? 1
+                          : 0;
+            (void)!::write(ready[1], &ok, 1);
+            ::pause();
+            ::_exit(0);
+        }
+        char ok = 0;
+        EXPECT_EQ(::read(ready[0], &ok, 1), 1);
+        EXPECT_EQ(ok, 1);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        return pid;
+    }
+};
+
+TEST_F(InstanceLockTest, SecondProcessIsRefusedUntilTheFirstDiesEvenByKill9) {
+    pid_t holder = holderProcess();
+    int handle = -1;
+    EXPECT_EQ(platform::lockInstance("norvi-test", handle), platform::InstanceLockResult::AlreadyHeld);
+    EXPECT_EQ(handle, -1);
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_EQ(platform::lockInstance("norvi-test", handle), platform::InstanceLockResult::Acquired);
+    // Within one process a second attempt is refused too, and released locks free again.
+    int again = -1;
+    EXPECT_EQ(platform::lockInstance("norvi-test", again), platform::InstanceLockResult::AlreadyHeld);
+    platform::unlockInstance(handle);
+    EXPECT_EQ(platform::lockInstance("norvi-test", again), platform::InstanceLockResult::Acquired);
+    platform::unlockInstance(again);
+}
+
+TEST_F(InstanceLockTest, BadNamesAndUnusableFoldersFail) {
+    int handle = -1;
+    EXPECT_EQ(platform::lockInstance("../escape", handle), platform::InstanceLockResult::Failed);
+    env.set("XDG_RUNTIME_DIR", runtime / "missing");
+    EXPECT_EQ(platform::lockInstance("norvi-test", handle), platform::InstanceLockResult::Failed);
+}
+
+} // namespace
