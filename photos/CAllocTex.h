@@ -3,6 +3,7 @@
 #pragma once
 
 #include "photos/CTexture.h"
+#include "render/StripTrack.h"
 #include "settings/AppSettings.h"
 
 #include <cstdint>
@@ -26,13 +27,16 @@ public:
     bool texturesAllocated = false;
     bool stopRequested = false;
 
-    // Scene counters shared with the frame loop.
+    // Scene state shared with the frame loop.
+    StripTrack P;
+    StripTrack Q;
     int32_t stepCount = 0;
     int32_t cycleCount = 0;
     int32_t stripIndex = 0;
     bool batchDone = false;
     bool loopRunning = false;
     float fadeInPeak = 0;
+    int32_t fpsLineCounter = 0;
 };
 
 // The process-wide instance.

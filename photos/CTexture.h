@@ -8,13 +8,15 @@
 #include <memory>
 
 struct CTexture {
-    int32_t slot = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-    std::unique_ptr<Point3[]> mesh; // (cols + 1) x (rows + 1) points, point (i, j) at i + j * (cols + 1)
-    int32_t cols = 0;
-    int32_t rows = 0;
-    // The texture rectangle the mesh covers and the texture steps per mesh cell.
-    float texLeft = 0, texRight = 0, texBottom = 0, texTop = 0;
-    float texStepX = 0, texStepY = 0;
+    int32_t slot = 0;   // index into textureNames, equal to the slot's batch index
+    int32_t width = 0;  // BMPWIDTH
+    int32_t height = 0; // BMPHEIGHT
+    // (cols + 1) x (rows + 1) points, point (i, j) at i + j * (cols + 1); none until the
+    // first batch gives the slot its mesh.
+    std::unique_ptr<Point3[]> mesh;
+    int32_t cols = 0; // mesh cells across the strip (yoko)
+    int32_t rows = 0; // mesh cells along the strip (tate)
+    // The texture rectangle the mesh covers and the texture step per cell.
+    float uStart = 0, vStart = 0, uEnd = 0, vEnd = 0;
+    float du = 0, dv = 0;
 };

@@ -1,19 +1,13 @@
 #include "photos/Catalogue.h"
 
 #include "photos/FolderList.h"
+#include "photos/TextureBuilder.h"
 #include "settings/CIniFile.h"
 
 #include <algorithm>
 #include <ctime>
 #include <limits>
 #include <random>
-
-namespace {
-
-// The texture builder keeps a table of 64 texture names, one per photo of a batch.
-constexpr int32_t kMaxBatchSize = 64;
-
-} // namespace
 
 void shuffleFiles(std::vector<std::string>& list) {
     std::vector<TUPLE> tuples(list.size());
@@ -29,8 +23,9 @@ void shuffleFiles(std::vector<std::string>& list) {
 
 bool setUpCatalogue(CAllocTex& tex) {
     tex.batchOffset = 0;
-    // A hand-edited L the show cannot work with ends the start like a missing folder.
-    if (tex.L < 1 || tex.L > kMaxBatchSize)
+    // A hand-edited L the show cannot work with ends the start like a missing folder; the
+    // texture builder has one texture name per photo of a batch, maxTextures in all.
+    if (tex.L < 1 || tex.L > maxTextures)
         return false;
     if (!listFolder(tex.photoFolderPath, "*.dat", tex.photoFiles))
         return false;

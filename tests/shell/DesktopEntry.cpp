@@ -19,7 +19,12 @@ std::optional<std::map<std::string, std::string>> parse(const std::string& text)
         if (equals == std::string::npos || equals == 0)
             return std::nullopt;
         std::string key = line.substr(0, equals);
-        if (!keys.emplace(key, line.substr(equals + 1)).second)
+        // Blanks around the value are dropped, as the strictest readers do; a blank that
+        // belongs to the value has to be written as \s.
+        std::string value = line.substr(equals + 1);
+        value.erase(0, value.find_first_not_of(' '));
+        value.erase(value.find_last_not_of(' ') + 1);
+        if (!keys.emplace(key, value).second)
             return std::nullopt; // a key given twice
     }
     return keys;

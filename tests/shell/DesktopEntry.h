@@ -9,7 +9,8 @@
 
 namespace desktopentry {
 
-// The keys of the [Desktop Entry] group with their raw values; empty when the file does
+// The keys of the [Desktop Entry] group with their raw values, blanks around them
+// dropped; empty when the file does
 // not start with that group or holds a line that is neither a key nor a comment.
 std::optional<std::map<std::string, std::string>> parse(const std::string& text);
 

@@ -128,8 +128,9 @@ TEST_F(OpenCommandsTest, MessagesAndCommandLines) {
         run(c.command);
         EXPECT_EQ(fake().launched, c.launched);
         EXPECT_EQ(shown.texts, c.messages);
-        if (!c.launched.empty())
+        if (!c.launched.empty()) {
             EXPECT_EQ(fake().launchedFrom, std::vector<std::string>{programDir});
+        }
     }
 }
 

@@ -103,8 +103,9 @@ TEST_F(ScriptLauncherTest, ScriptStartOutcomes) {
         std::filesystem::current_path("/");
 
         EXPECT_EQ(runShortcutScript(kName, "norvi", "1"), c.result);
-        if (c.result == ScriptRunResult::ScriptMissing)
+        if (c.result == ScriptRunResult::ScriptMissing) {
             EXPECT_EQ(currentDirectory(), "/"); // nothing was started, nothing moved
+        }
 
         fake().launched.clear();
         shown.texts.clear();

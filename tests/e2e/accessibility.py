@@ -1,0 +1,197 @@
+"""Reading what the programs show, over AT-SPI.
+
+Qt exposes a message box as an `alert` whose name is its caption (or its text when the
+caption is empty) and whose labels hold the text; a popup menu as a `popup menu` whose
+children are its items. A tray menu is not among its application's children, so it is
+caught by the `object:state-changed:showing` event as it opens.
+
+The process must have DBUS_SESSION_BUS_ADDRESS and AT_SPI_BUS_ADDRESS of the desktop in
+its environment before `connect`.
+"""
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+
+State = Atspi.StateType
+Role = Atspi.Role
+
+
+_connected_once = False
+
+
+def connect():
+    global _connected_once
+    # After atspi_exit, libatspi's object tables are gone and a second init crashes.
+    if _connected_once:
+        raise RuntimeError("this process has already read one desktop over AT-SPI; "
+                           "libatspi cannot connect to another one")
+    _connected_once = True
+    Atspi.init()
+
+
+def disconnect():
+    _pump()
+    Atspi.exit()
+
+
+def _pump():
+    context = GLib.MainContext.default()
+    while context.iteration(False):
+        pass
+
+
+def _states(accessible):
+    try:
+        return accessible.get_state_set()
+    except GLib.Error:
+        return None
+
+
+def _children(accessible):
+    try:
+        return [accessible.get_child_at_index(i) for i in range(accessible.get_child_count())]
+    except GLib.Error:
+        return []
+
+
+def _fresh(accessible):
+    """The accessible with nothing cached: cached states and children would only be kept
+    up to date by events, which are not processed while polling."""
+    try:
+        if accessible.get_role() in (Role.DESKTOP_FRAME, Role.APPLICATION):
+            accessible.set_cache_mask(Atspi.Cache.NONE)
+        accessible.clear_cache()
+    except GLib.Error:
+        pass
+    return accessible
+
+
+def _application(pid):
+    desktop = Atspi.get_desktop(0)
+    _fresh(desktop)
+    for application in _children(desktop):
+        try:
+            if application and application.get_process_id() == pid:
+                return _fresh(application)
+        except GLib.Error:
+            continue  # an application that just ended
+    return None
+
+
+def _center(accessible):
+    extents = accessible.get_extents(Atspi.CoordType.SCREEN)
+    return extents.x + extents.width // 2, extents.y + extents.height // 2
+
+
+def _without_mnemonic(text):
+    return text.replace("&", "")
+
+
+def active_alert(pid):
+    """The message box of process `pid` that has the focus, or None."""
+    application = _application(pid)
+    if application is None:
+        return None
+    for window in _children(application):
+        states = _states(window)
+        if (window.get_role() == Role.ALERT and states and states.contains(State.SHOWING)
+                and states.contains(State.ACTIVE)):
+            return MessageBox(window)
+    return None
+
+
+class MessageBox:
+    def __init__(self, alert):
+        self._alert = alert
+        labels = [c.get_name() for c in _children(alert) if c.get_role() == Role.LABEL]
+        texts = [text for text in labels if text]
+        self.text = texts[0] if texts else ""
+        name = alert.get_name()
+        self.caption = "" if name == self.text else name
+        self._buttons = [b for b in self._descendants(alert) if b.get_role() == Role.PUSH_BUTTON]
+        self.buttons = [b.get_name() for b in self._buttons]
+
+    @staticmethod
+    def _descendants(accessible):
+        for child in _children(accessible):
+            yield child
+            yield from MessageBox._descendants(child)
+
+    def button_center(self, label):
+        for button, name in zip(self._buttons, self.buttons):
+            if name.startswith(label):
+                return _center(button)
+        raise AssertionError(f"the message box \"{self.text}\" has no button {label!r}; "
+                             f"its buttons: {self.buttons}")
+
+    def gone(self):
+        states = _states(_fresh(self._alert))
+        return states is None or states.contains(State.DEFUNCT) or not states.contains(
+            State.SHOWING)
+
+    def __repr__(self):
+        return f"MessageBox(caption={self.caption!r}, text={self.text!r})"
+
+
+class MenuItem:
+    def __init__(self, accessible):
+        states = _states(accessible)
+        self.text = accessible.get_name()
+        self.enabled = bool(states and states.contains(State.ENABLED))
+        self.checked = bool(states and states.contains(State.CHECKED))
+        self.center = _center(accessible)
+
+    def __repr__(self):
+        flags = ("" if self.enabled else " disabled") + (" checked" if self.checked else "")
+        return f"<{self.text}{flags}>"
+
+
+class Menu:
+    def __init__(self, accessible):
+        self.items = [MenuItem(c) for c in _children(_fresh(accessible))
+                      if c.get_role() == Role.MENU_ITEM]
+
+    def texts(self):
+        return [item.text for item in self.items]
+
+    def item(self, text):
+        wanted = _without_mnemonic(text)
+        for item in self.items:
+            if _without_mnemonic(item.text) == wanted:
+                return item
+        raise AssertionError(f"the menu has no item {text!r}; its items: {self.texts()}")
+
+    def item_center(self, text):
+        return self.item(text).center
+
+
+class MenuWatch:
+    """Catches the popup menu that process `pid` shows while the watch is open."""
+
+    def __init__(self, pid):
+        self._pid = pid
+        self._shown = None
+        self._listener = Atspi.EventListener.new(self._on_showing)
+
+    def __enter__(self):
+        _pump()  # events from before the watch must not count
+        self._listener.register("object:state-changed:showing")
+        return self
+
+    def __exit__(self, *exc):
+        self._listener.deregister("object:state-changed:showing")
+        return False
+
+    def _on_showing(self, event):
+        try:
+            if (event.detail1 == 1 and event.source.get_role() == Role.POPUP_MENU
+                    and event.source.get_process_id() == self._pid):
+                self._shown = event.source
+        except GLib.Error:
+            pass
+
+    def menu(self):
+        _pump()
+        return Menu(self._shown) if self._shown is not None else None

@@ -1,0 +1,114 @@
+"""The fixture of every end-to-end test: a fresh desktop and a fresh program folder."""
+
+import errno
+import fcntl
+import os
+import re
+import tempfile
+import time
+import unittest
+
+from desktop import Desktop
+from program_folder import ProgramFolder
+
+LOCK_NAME = "4D9FCF64-25B6-4bf8-AD86-79CA254ACF3A.lock"
+SHORTCUT = "Norvi_5EDC6A5E-377E-41ed-A932-F66A7B883963.desktop"
+# Sanitizer reports in a program's output are failures even when the test passed.
+SANITIZER_REPORT = re.compile(r"ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer")
+
+
+def program_dir():
+    path = os.environ.get("NORVI_PROGRAM_DIR")
+    if not path:
+        raise unittest.SkipTest("NORVI_PROGRAM_DIR names no built program folder")
+    return path
+
+
+class NorviTestCase(unittest.TestCase):
+    """One desktop for the class; each test gets a fresh program folder, HOME and XDG
+    folders, and its programs are ended after it."""
+
+    # Settings of a quiet start: no first-run questions, straight into the tray.
+    TRAY_START = {"FIRST": 0}
+
+    @classmethod
+    def setUpClass(cls):
+        cls.program_dir = program_dir()
+        cls.desktop = cls.enterClassContext(Desktop())
+
+    def setUp(self):
+        root = tempfile.mkdtemp(prefix="test-", dir=self.desktop.root)
+        self.user_env = self.desktop.user_folders(root)
+        self.home = self.user_env["HOME"]
+        self.config_home = self.user_env["XDG_CONFIG_HOME"]
+        self.runtime_dir = self.user_env["XDG_RUNTIME_DIR"]
+        self.folder = ProgramFolder(self.program_dir, root)
+        self.addCleanup(self.stop_programs)
+
+    def stop_programs(self):
+        for name, text in self.desktop.stop_programs().items():
+            match = SANITIZER_REPORT.search(text)
+            if match:
+                self.fail(f"{name} reports: {text[match.start():match.start() + 3000]}")
+
+    # --- the user's folders -------------------------------------------------------------
+
+    @property
+    def autostart_shortcut(self):
+        return os.path.join(self.config_home, "autostart", SHORTCUT)
+
+    @property
+    def desktop_shortcut(self):
+        return os.path.join(self.home, "Desktop", SHORTCUT)
+
+    def lock_is_held(self):
+        """Whether some process holds the single-instance lock (tried, never kept)."""
+        path = os.path.join(self.runtime_dir, LOCK_NAME)
+        try:
+            fd = os.open(path, os.O_RDWR)
+        except FileNotFoundError:
+            return False
+        try:
+            fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except OSError as error:
+            if error.errno != errno.EWOULDBLOCK:
+                raise
+            return True
+        else:
+            fcntl.flock(fd, fcntl.LOCK_UN)
+            return False
+        finally:
+            os.close(fd)
+
+    # --- driving the program ------------------------------------------------------------
+
+    def start_norvi(self):
+        # Started from elsewhere: the program folder is where the program file is.
+        return self.start(self.folder.norvi)
+
+    def start(self, program):
+        return self.desktop.start(program, cwd=self.home, env=self.user_env)
+
+    def start_in_tray(self, **settings):
+        """Starts norvi without the first-run questions and waits for its tray icon."""
+        self.folder.set_settings(**{**self.TRAY_START, **settings})
+        norvi = self.start_norvi()
+        self.desktop.tray_icon(norvi)
+        return norvi
+
+    def expect_message(self, process, text, caption=None, answer="OK"):
+        """Waits for the next message box, checks it and answers it."""
+        box = self.desktop.wait_for_message(process)
+        self.assertEqual(box.text, text)
+        if caption is not None:
+            self.assertEqual(box.caption, caption)
+        self.desktop.answer(box, answer)
+        return box
+
+    def wait_for_placement_capture(self):
+        # The 500 ms monitor has to have taken the window placement before write-back.
+        time.sleep(1.2)
+
+    def assert_still_running(self, process):
+        self.assertIsNone(process.poll(), f"{process.args[0]} ended unexpectedly:\n"
+                          f"{self.desktop.program_log(process)}")
