@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QLinearGradient>
+#include <QPolygonF>
 #include <QRadialGradient>
 
 #include <cmath>
@@ -45,5 +47,37 @@ QIcon starIcon() {
     QIcon icon;
     for (int size : {16, 22, 24, 32, 48, 64})
         icon.addPixmap(starPixmap(size));
+    return icon;
+}
+
+QIcon startDisplayBitmap() {
+    QIcon icon;
+    for (int size : {16, 24, 32}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double u = size / 16.0;
+        // A small landscape photo: sky, a hill, a white frame.
+        QRectF photo(1 * u, 2.5 * u, 14 * u, 11 * u);
+        QLinearGradient sky(photo.topLeft(), photo.bottomLeft());
+        sky.setColorAt(0.0, QColor(90, 160, 230));
+        sky.setColorAt(1.0, QColor(190, 225, 250));
+        painter.setPen(QPen(QColor(70, 70, 70), u));
+        painter.setBrush(sky);
+        painter.drawRect(photo);
+        QPainterPath hill;
+        hill.moveTo(photo.left(), photo.bottom());
+        hill.quadTo(photo.center().x() - 2 * u, photo.top() + 4 * u, photo.right(), photo.bottom());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(70, 160, 70));
+        painter.drawPath(hill);
+        // The play mark.
+        QPolygonF play({QPointF(6 * u, 5 * u), QPointF(11.5 * u, 8 * u), QPointF(6 * u, 11 * u)});
+        painter.setBrush(QColor(255, 255, 255, 230));
+        painter.setPen(QPen(QColor(40, 40, 40), 0.6 * u));
+        painter.drawPolygon(play);
+        icon.addPixmap(pixmap);
+    }
     return icon;
 }

@@ -4,3 +4,5 @@
 #include <QIcon>
 
 QIcon starIcon();
+// The picture beside the menu command that starts a show: a photo with a play mark.
+QIcon startDisplayBitmap();

@@ -11,18 +11,18 @@
 #include "platform/MessageBox.h"
 #include "render/CGL.h"
 #include "render/InfoLog.h"
+#include "render/PlacementKeys.h"
 #include "render/TForm3.h"
 #include "settings/CIniFile.h"
 #include "shell/ScriptLauncher.h"
 
 #include <QCursor>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSystemTrayIcon>
 #include <QTimer>
-
-#include <GL/gl.h>
 
 TForm1* Form1 = nullptr;
 
@@ -32,6 +32,8 @@ TForm1::TForm1() {
     setSurfaceType(QSurface::OpenGLSurface);
     setTitle(QStringLiteral("ノルビ(norvi.exe)"));
     setIcon(starIcon());
+    // Shown during a show without taking the focus from what the user was doing.
+    setProperty("_q_showWithoutActivating", true);
     resize(666, 459);
     createPopup();
     FormCreate();
@@ -47,6 +49,9 @@ TForm1::~TForm1() {
 void TForm1::createPopup() {
     Popup = new QMenu;
     Popup->setObjectName("Popup");
+    STARTDISP = Popup->addAction(startDisplayBitmap(), QStringLiteral("描画スタート(&D)"));
+    STARTDISP->setObjectName("STARTDISP");
+    connect(STARTDISP, &QAction::triggered, this, [this] { STARTDISPClick(); });
     QUIT = Popup->addAction(QStringLiteral("アプリケーションの終了(&Q)"));
     QUIT->setObjectName("QUIT");
     connect(QUIT, &QAction::triggered, this, [] { quitApplication(); });
@@ -170,43 +175,20 @@ void TForm1::capturePlacement(WindowPlacement& placement) const {
     placement.form1Width = width();
 }
 
-void TForm1::requestShowStart() {
-    if (showStartPending_)
-        return;
-    showStartPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        showStartPending_ = false;
-        if (displayState.state == Idle && !quitRequested())
-            startShow();
-    });
-}
-
-void TForm1::startShow() {
-    // The show itself (context, textures, frame loop) attaches here.
-}
-
-void TForm1::stopShow() {
-    allocTex.stopRequested = true;
-    addProgressLine("描画終了処理中");
-    if (cgl.ready) {
-        // Leave an empty frame behind rather than the last picture.
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glFlush();
-        cgl.swapBuffers();
-    }
-    releaseTextures();
-    hide();
-    if (allocTex.F3DIALOG == 1 && Form3) {
-        Form3->Memo1->hide();
-        Form3->hide();
-    }
-    setDisplayState(Idle);
-    cgl.release();
-    autoStartBlocked = false;
-    addProgressLine("描画停止");
-}
-
 void TForm1::FormClose() { stopShow(); }
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    if (int32_t key = virtualKeyOf(event->key()))
+        FormKeyDown(allocTex, key);
+    QWindow::keyPressEvent(event);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    FormResize();
+    QWindow::resizeEvent(event);
+}
+
+void TForm1::FormResize() { applyProjection(width(), height()); }
 
 void TForm1::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton)

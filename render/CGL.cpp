@@ -5,15 +5,18 @@
 #include <QWindow>
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 CGL cgl;
 
 CGL::~CGL() { release(); }
 
 bool CGL::create(QWindow* target, const std::array<float, 4>& clear) {
-    release();
+    if (ready)
+        return false;
     window = target;
-    clearColor = clear;
+    if (!target)
+        return false;
     QSurfaceFormat format;
     format.setRenderableType(QSurfaceFormat::OpenGL);
     format.setProfile(QSurfaceFormat::CompatibilityProfile);
@@ -26,13 +29,20 @@ bool CGL::create(QWindow* target, const std::array<float, 4>& clear) {
     format.setSwapInterval(0); // the frame loop paces itself
     auto* context = new QOpenGLContext;
     context->setFormat(format);
-    if (!target || !context->create() || !context->makeCurrent(target)) {
+    if (!context->create() || !context->makeCurrent(target)) {
         delete context;
         return false;
     }
     rc = context;
-    ready = true;
     glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    clearColor = clear;
+    glEnable(GL_DEPTH_TEST);
+    glCullFace(GL_BACK);
+    glEnable(GL_CULL_FACE);
+    ready = true;
+    // The window shows black at once, not whatever was on screen before.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    swapBuffers();
     return true;
 }
 
@@ -48,4 +58,18 @@ void CGL::release() {
 void CGL::swapBuffers() {
     if (ready && window)
         rc->swapBuffers(window);
+}
+
+float projectionAspect(int width, int height) {
+    return static_cast<float>(width) / static_cast<float>(height > 0 ? height : 1);
+}
+
+void applyProjection(int width, int height) {
+    cgl.aspect = projectionAspect(width, height);
+    if (!cgl.ready)
+        return;
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(90.0, cgl.aspect, 1.0, 5.0);
 }

@@ -14,7 +14,8 @@ public:
     CGL& operator=(const CGL&) = delete;
 
     // Creates a double-buffered RGB context with a depth buffer on `window`, makes it
-    // current and clears to `clear`. False when any step fails.
+    // current, clears to `clear` and sets the show's fixed state. False when a context
+    // exists already or any step fails; nothing is left allocated then.
     bool create(QWindow* window, const std::array<float, 4>& clear);
     // Drops the context if one exists.
     void release();
@@ -28,3 +29,9 @@ public:
 };
 
 extern CGL cgl;
+
+// Viewport and a 90-degree perspective (near 1, far 5) for a client area of
+// width x height. A collapsed window (height 0) is treated as one pixel high, so the
+// aspect stays finite.
+void applyProjection(int width, int height);
+float projectionAspect(int width, int height);
