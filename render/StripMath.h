@@ -5,11 +5,89 @@
 #include "render/StripTrack.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 
 class CAllocTex;
 struct CTexture;
 
+// The scene state is the scene part of the process-wide CAllocTex: the tracks P and Q, the
+// batch counters, the texture slots the strips show and the settings the scene reads.
+using StripScene = CAllocTex;
+
 // Empties the track, takes over its geometry and starts its clock now.
 void resetTrack(StripTrack& track, float period, float core, float overlap,
                 const std::array<Point3, 4>& corners, int32_t trackIndex);
+
+// Fraction of the current period at frameTime, 0 <= frac <= 1. The clock difference is
+// taken modulo 2^32, so a wrap of the clock is harmless. A period that is not positive
+// holds the strips at fraction 0.
+float periodFraction(uint32_t startTime, uint32_t frameTime, float periodMs);
+
+// (x - x0) / (x1 - x0), clamped to 0 ... 1.
+float fadeLevel(int32_t x0, int32_t x1, int32_t x);
+
+// Grey level of a P-track frame: the fade-in while stepCount is 4 (it wins over the
+// fade-out when both fall into the same period), the fade-out while stepCount is
+// fadeOutStep, white otherwise. Nothing when the colour is to stay as it is. Keeps
+// fadeInPeak, the largest fraction seen during the fade-in.
+std::optional<float> fadeGrey(int32_t stepCount, int32_t fadeOutStep, float frac, float periodMs,
+                              float& fadeInPeak);
+
+// The three strips' start and end positions at the given period fraction.
+void placeStrips(StripTrack& track, float frac);
+
+// What one frame of a track decided before anything is drawn.
+struct TrackFrame {
+    std::optional<float> grey; // P track: new drawing colour (g, g, g)
+    bool writeFpsLine = false; // P track: this frame refreshes the frame-rate line
+};
+
+// Moves the track to its frameTime: period fraction, fade, strip positions and phase. The
+// P track also rotates the strips of both tracks, counts the batch and the frames of the
+// frame-rate line.
+TrackFrame advanceTrack(StripScene& scene, StripTrack& track);
+
+// True on every 21st call: the frame-rate line is due. Counts 0 ... 20.
+bool fpsLineDue(int32_t& counter);
+// "fps = %.1f" into a caller's buffer, truncated to fit.
+void formatFpsLine(char* buffer, std::size_t size, float measured);
+
+// Which rule clips a strip to the track.
+enum class StripCase { Entering, Leaving, Inside };
+
+// Where a strip's mesh goes: the leading edge from edges[0] (corner0-corner2 side) to
+// edges[1], the trailing edge from edges[2] to edges[3], and the part of the photo along
+// the strip that it shows.
+struct StripPlacement {
+    StripCase kind = StripCase::Inside;
+    std::array<Point3, 4> edges{};
+    float vStart = 0, vEnd = 0;
+};
+
+// Clips the strip [start, end] to the track and lifts it by depthOffset in z.
+StripPlacement placeStrip(const StripTrack& track, float start, float end, float depthOffset);
+
+// Whether a slot can be drawn: present, with a mesh and a texture name.
+bool stripDrawable(const CTexture* slot);
+
+// Places the slot's mesh and texture range for the strip [start, end]; false (and nothing
+// touched) when the slot cannot be drawn.
+bool prepareStrip(const StripTrack& track, CTexture* slot, float start, float end,
+                  float depthOffset);
+
+// Fills the slot's grid: row 0 runs from p to q, the last row from r to s.
+void buildMesh(CTexture& slot, const Point3& p, const Point3& q, const Point3& r, const Point3& s);
+
+// The texture rectangle the mesh covers, and the step per cell.
+void setTexRange(CTexture& slot, float uStart, float vStart, float uEnd, float vEnd);
+
+// One mesh cell as a quad: texture coordinates and mesh point indices of its four
+// vertices, counter-clockwise when the track faces the viewer.
+struct MeshQuad {
+    std::array<std::array<double, 2>, 4> tex{};
+    std::array<int32_t, 4> point{};
+};
+
+MeshQuad meshQuad(const CTexture& slot, int32_t i, int32_t j);

@@ -95,10 +95,13 @@ def active_alert(pid):
     if application is None:
         return None
     for window in _children(application):
-        states = _states(window)
-        if (window.get_role() == Role.ALERT and states and states.contains(State.SHOWING)
-                and states.contains(State.ACTIVE)):
-            return MessageBox(window)
+        try:
+            states = window.get_state_set()
+            if (window.get_role() == Role.ALERT and states.contains(State.SHOWING)
+                    and states.contains(State.ACTIVE)):
+                return MessageBox(window)
+        except GLib.Error:
+            continue  # a window that closed while it was read
     return None
 
 

@@ -3,7 +3,8 @@
 `Desktop` starts Xvfb on a free display, a private D-Bus session with the accessibility
 bus, openbox (so that message boxes are managed windows that take the focus) and trayer
 (an XEmbed system tray), all with a temporary HOME and XDG folders. Leaving the context
-stops every process it started, programs under test included, even when a test failed.
+stops every process it started, programs under test included, even when a test failed;
+should the test process itself be killed, its children get SIGTERM from the kernel.
 
 Programs are driven as a person would: the harness reads message boxes and menus over
 AT-SPI (see accessibility.py) and clicks with xdotool. libatspi cannot move to another
@@ -40,31 +41,30 @@ def wait_until(predicate, what, timeout=DEFAULT_TIMEOUT):
         time.sleep(POLL_SECONDS)
 
 
-def _read_line(fd, what, timeout):
-    """Reads one line that a starting daemon writes to a pipe (display number, address)."""
+def _read_line(fd, what):
+    """Reads the line a starting daemon writes to a pipe (its display or address)."""
     data = b""
-    deadline = time.monotonic() + timeout
     os.set_blocking(fd, False)
-    while not data.endswith(b"\n"):
+
+    def line_complete():
+        nonlocal data
         try:
             chunk = os.read(fd, 4096)
         except BlockingIOError:
-            chunk = None
-        if chunk == b"":
-            raise AssertionError(f"{what} closed its pipe before saying where it is")
-        if chunk:
-            data += chunk
-        elif time.monotonic() > deadline:
-            raise AssertionError(f"timed out after {timeout:.0f} s waiting for {what} to start")
-        else:
-            time.sleep(POLL_SECONDS)
+            return False
+        if not chunk:
+            raise AssertionError(f"{what} ended before saying where it listens")
+        data += chunk
+        return data.endswith(b"\n")
+
+    wait_until(line_complete, f"{what} to start")
     return data.decode().strip()
 
 
 class Desktop:
     def __init__(self, width=1280, height=1024):
         self.size = (width, height)
-        self._processes = []  # (Popen, name), each the leader of its own process group
+        self._processes = {}  # Popen -> name; each leads its own process group
         self._programs = []  # the programs under test among them
         self._started = 0
         self._saved_environ = None
@@ -87,35 +87,31 @@ class Desktop:
 
     def _start(self):
         self.root = tempfile.mkdtemp(prefix="norvi-e2e-")
-        self.home = self._folder("home")
-        self.config_home = self._folder("home/.config")
-        self.runtime_dir = self._folder("runtime")
-        self.cache_home = self._folder("home/.cache")
-        self.logs = self._folder("logs")
+        self.logs = os.path.join(self.root, "logs")
+        os.mkdir(self.logs)
         self.env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "LANG": "C.UTF-8",
-            "HOME": self.home,
-            "XDG_CONFIG_HOME": self.config_home,
-            "XDG_RUNTIME_DIR": self.runtime_dir,
-            "XDG_CACHE_HOME": self.cache_home,
             # Otherwise the accessibility switch would be written into the real dconf.
             "GSETTINGS_BACKEND": "memory",
+            **self.user_folders(os.path.join(self.root, "desktop")),
         }
 
         display = self._start_with_pipe(
             ["Xvfb", "-displayfd", "{fd}", "-screen", "0", f"{self.size[0]}x{self.size[1]}x24",
-             "-nolisten", "tcp", "-noreset"], "Xvfb")
+             "-nolisten", "tcp"], "Xvfb")
         self.env["DISPLAY"] = f":{display}"
         self.env["DBUS_SESSION_BUS_ADDRESS"] = self._start_with_pipe(
             ["dbus-daemon", "--session", "--nofork", "--print-address={fd}"], "dbus-daemon")
         # The session bus starts the accessibility bus on this first request.
-        reply = self.tool(["dbus-send", "--session", "--print-reply=literal",
-                           "--dest=org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress"])
-        self.a11y_address = reply.strip()
+        self.a11y_address = self.tool(
+            ["dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus",
+             "/org/a11y/bus", "org.a11y.Bus.GetAddress"]).strip()
 
         self._spawn(["openbox"], "openbox")
-        wait_until(self._window_manager_running, "openbox to manage the screen")
+        wait_until(lambda: "window id" in self.tool(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False),
+            "openbox to manage the screen")
         self._spawn(TRAYER, "trayer")
         self.tray_panel = wait_until(
             lambda: self.tool(["xdotool", "search", "--classname", "panel"], check=False).split(),
@@ -129,13 +125,13 @@ class Desktop:
         self._atspi_ready = True
 
     def close(self):
-        """Stops everything, newest first; waits until the X server has gone."""
+        """Stops everything, newest first, and waits until each process has ended."""
         if self._atspi_ready:
             accessibility.disconnect()
             self._atspi_ready = False
-        for process, name in reversed(self._processes):
-            self._stop(process, name)
-        self._processes.clear()
+        for process in reversed(list(self._processes)):
+            self._stop(process)
+        self._programs.clear()
         if self._saved_environ is not None:
             os.environ.clear()
             os.environ.update(self._saved_environ)
@@ -144,16 +140,13 @@ class Desktop:
             shutil.rmtree(self.root, ignore_errors=True)
             self.root = None
 
-    @staticmethod
-    def _stop(process, name):
+    def _stop(self, process):
+        name = self._processes.pop(process)
         if process.poll() is None:
             try:
                 os.killpg(process.pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-            try:
                 process.wait(timeout=5)
-            except subprocess.TimeoutExpired:
+            except (ProcessLookupError, subprocess.TimeoutExpired):
                 pass
         # Whatever the group left behind (children of a program, bus services) goes too.
         try:
@@ -165,39 +158,42 @@ class Desktop:
         except subprocess.TimeoutExpired:
             raise AssertionError(f"{name} (pid {process.pid}) did not end") from None
 
-    def _folder(self, relative):
-        path = os.path.join(self.root, relative)
-        os.makedirs(path, mode=0o700, exist_ok=True)
-        return path
-
-    def _log(self, name):
-        return open(os.path.join(self.logs, f"{name}.log"), "ab")
-
     def _spawn(self, argv, name, env=None, cwd=None, pass_fds=()):
-        with self._log(name) as log:
-            process = subprocess.Popen(argv, env=env or self.env, cwd=cwd or self.root,
+        with open(os.path.join(self.logs, f"{name}.log"), "ab") as log:
+            # Should this process die without closing the desktop, its children end too.
+            process = subprocess.Popen(["setpriv", "--pdeathsig", "TERM", "--", *argv],
+                                       env=env or self.env, cwd=cwd or self.root,
                                        stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                                        pass_fds=pass_fds, start_new_session=True)
-        self._processes.append((process, name))
+        self._processes[process] = name
         return process
 
     def _start_with_pipe(self, argv, name):
         """Starts a daemon that writes where it listens into a pipe ({fd} in argv)."""
         read_end, write_end = os.pipe()
         try:
-            argv = [arg.replace("{fd}", str(write_end)) for arg in argv]
-            self._spawn(argv, name, pass_fds=(write_end,))
+            self._spawn([arg.replace("{fd}", str(write_end)) for arg in argv], name,
+                        pass_fds=(write_end,))
             os.close(write_end)
             write_end = None
-            return _read_line(read_end, name, DEFAULT_TIMEOUT)
+            return _read_line(read_end, name)
         finally:
             os.close(read_end)
             if write_end is not None:
                 os.close(write_end)
 
-    def _window_manager_running(self):
-        out = self.tool(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
-        return "window id" in out
+    def _wait(self, predicate, what, timeout):
+        """wait_until, with a screenshot of the desktop when it times out."""
+        try:
+            return wait_until(predicate, what, timeout)
+        except AssertionError as error:
+            folder = os.environ.get("NORVI_E2E_ARTIFACTS")
+            if not folder:
+                raise
+            os.makedirs(folder, exist_ok=True)
+            path = os.path.join(folder, f"timeout-{time.strftime('%H%M%S')}-{os.getpid()}.png")
+            self.screenshot(path)
+            raise AssertionError(f"{error} (screen: {path})") from None
 
     # --- tools --------------------------------------------------------------------------
 
@@ -215,11 +211,14 @@ class Desktop:
         return path
 
     def click(self, x, y, button=1):
-        self.tool(["xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button)])
+        # Not --sync: it waits for a motion event that never comes when the pointer is
+        # already there. The server handles the move before the click either way.
+        self.tool(["xdotool", "mousemove", str(x), str(y), "click", str(button)])
 
     # --- programs under test ------------------------------------------------------------
 
-    def user_folders(self, parent):
+    @staticmethod
+    def user_folders(parent):
         """A fresh HOME and XDG folders under `parent`, as environment for `start`: each
         test gets its own shortcuts, settings and instance lock on the shared desktop."""
         env = {}
@@ -231,6 +230,9 @@ class Desktop:
 
     def start(self, program, cwd=None, env=None):
         """Starts a program on this desktop; `stop_programs` or closing ends it."""
+        if not os.access(program, os.X_OK):
+            raise AssertionError(f"no program {program}: build norvi, norvi-unlink and "
+                                 f"program_folder first")
         program_env = dict(self.env)
         program_env.update({
             "QT_QPA_PLATFORM": "xcb",
@@ -240,27 +242,26 @@ class Desktop:
         })
         program_env.update(env or {})
         self._started += 1
-        name = f"{os.path.basename(program)}.{self._started}"
-        process = self._spawn([program], name, env=program_env, cwd=cwd)
-        self._programs.append((process, name))
+        process = self._spawn([program], f"{os.path.basename(program)}.{self._started}",
+                              env=program_env, cwd=cwd)
+        self._programs.append(process)
         return process
+
+    def name(self, process):
+        return self._processes.get(process, str(process.pid))
 
     def program_log(self, process):
         """What a program wrote to stdout and stderr so far."""
-        for started, name in self._programs:
-            if started is process:
-                with open(os.path.join(self.logs, f"{name}.log"), "rb") as log:
-                    return log.read().decode(errors="replace")
-        raise KeyError(process.pid)
+        with open(os.path.join(self.logs, f"{self.name(process)}.log"), "rb") as log:
+            return log.read().decode(errors="replace")
 
     def stop_programs(self):
-        """Ends every program still running; returns the output of all that were started
-        since the last call, by log name."""
+        """Ends every program still running; returns the output of all of them that were
+        started since the last call, by name."""
         logs = {}
-        for process, name in self._programs:
-            self._processes.remove((process, name))
-            self._stop(process, name)
-            logs[name] = self.program_log(process)
+        for process in self._programs:
+            logs[self.name(process)] = self.program_log(process)
+            self._stop(process)
         self._programs.clear()
         return logs
 
@@ -269,34 +270,40 @@ class Desktop:
             return process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
             raise AssertionError(f"timed out after {timeout:.0f} s waiting for "
-                                 f"{process.args[0]} (pid {process.pid}) to end") from None
+                                 f"{self.name(process)} to end") from None
+
+    def active_message(self, process):
+        """The message box the program shows now, or None."""
+        return accessibility.active_alert(process.pid)
 
     def wait_for_message(self, process, timeout=DEFAULT_TIMEOUT):
         """The message box the program shows next, once it has the focus."""
-        return wait_until(lambda: self._exit_check(process) or accessibility.active_alert(
-            process.pid), f"a message box of {process.args[0]}", timeout)
-
-    def _exit_check(self, process):
-        if process.poll() is not None:
-            raise AssertionError(f"{process.args[0]} ended ({process.returncode}) instead "
-                                 f"of showing a message box:\n{self.program_log(process)}")
-        return None
+        def shown():
+            if process.poll() is not None:
+                raise AssertionError(f"{self.name(process)} ended ({process.returncode}) "
+                                     f"instead of showing a message box:\n"
+                                     f"{self.program_log(process)}")
+            return self.active_message(process)
+        return self._wait(shown, f"a message box of {self.name(process)}", timeout)
 
     def answer(self, box, button):
         """Clicks the box's button whose label starts with `button` and waits until the
         box has gone."""
-        x, y = box.button_center(button)
-        self.click(x, y)
-        wait_until(box.gone, f"the message box \"{box.text}\" to close after {button}")
+        self.click(*box.button_center(button))
+        self._wait(box.gone, f"the message box \"{box.text}\" to close after {button}",
+                   DEFAULT_TIMEOUT)
+
+    def tray_icons(self, process):
+        """The program's icon windows embedded in trayer's panel, now."""
+        panel_tree = self.tool(["xwininfo", "-tree", "-id", self.tray_panel], check=False)
+        own = self.tool(["xdotool", "search", "--pid", str(process.pid)], check=False)
+        embedded = {int(word, 16) for word in panel_tree.split() if word.startswith("0x")}
+        return [window for window in own.split() if int(window) in embedded]
 
     def tray_icon(self, process, timeout=DEFAULT_TIMEOUT):
-        """The program's icon window embedded in trayer's panel."""
-        def find():
-            panel_tree = self.tool(["xwininfo", "-tree", "-id", self.tray_panel], check=False)
-            own = self.tool(["xdotool", "search", "--pid", str(process.pid)], check=False)
-            embedded = {int(word, 16) for word in panel_tree.split() if word.startswith("0x")}
-            return [w for w in own.split() if int(w) in embedded]
-        return wait_until(find, f"the tray icon of {process.args[0]}", timeout)[0]
+        """Waits for the program's tray icon and returns its window."""
+        return self._wait(lambda: self.tray_icons(process),
+                          f"the tray icon of {self.name(process)}", timeout)[0]
 
     def open_tray_menu(self, process, timeout=DEFAULT_TIMEOUT):
         """Right-clicks the program's tray icon and returns the menu that opened."""
@@ -307,9 +314,8 @@ class Desktop:
         with accessibility.MenuWatch(process.pid) as watch:
             self.click(int(values["X"]) + int(values["WIDTH"]) // 2,
                        int(values["Y"]) + int(values["HEIGHT"]) // 2, button=3)
-            return wait_until(watch.menu, f"the tray menu of {process.args[0]}", timeout)
+            return self._wait(watch.menu, f"the tray menu of {self.name(process)}", timeout)
 
     def choose(self, menu, text):
         """Clicks the menu item with this text (a mnemonic's & may be left out)."""
-        x, y = menu.item_center(text)
-        self.click(x, y)
+        self.click(*menu.item_center(text))

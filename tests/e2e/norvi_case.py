@@ -37,13 +37,17 @@ class NorviTestCase(unittest.TestCase):
         cls.desktop = cls.enterClassContext(Desktop())
 
     def setUp(self):
+        self.addCleanup(self.stop_programs)
+        self.new_user()
+
+    def new_user(self):
+        """A fresh program folder, HOME and XDG folders for the programs started next."""
         root = tempfile.mkdtemp(prefix="test-", dir=self.desktop.root)
         self.user_env = self.desktop.user_folders(root)
         self.home = self.user_env["HOME"]
         self.config_home = self.user_env["XDG_CONFIG_HOME"]
         self.runtime_dir = self.user_env["XDG_RUNTIME_DIR"]
         self.folder = ProgramFolder(self.program_dir, root)
-        self.addCleanup(self.stop_programs)
 
     def stop_programs(self):
         for name, text in self.desktop.stop_programs().items():
@@ -110,5 +114,5 @@ class NorviTestCase(unittest.TestCase):
         time.sleep(1.2)
 
     def assert_still_running(self, process):
-        self.assertIsNone(process.poll(), f"{process.args[0]} ended unexpectedly:\n"
+        self.assertIsNone(process.poll(), f"{self.desktop.name(process)} ended unexpectedly:\n"
                           f"{self.desktop.program_log(process)}")

@@ -13,7 +13,7 @@ ENCODING = "cp932"
 
 class ProgramFolder:
     def __init__(self, source, parent):
-        if not os.path.isfile(os.path.join(source, "norvi")):
+        if not os.path.isfile(os.path.join(source, SETTINGS)):
             raise AssertionError(f"no built program folder at {source} (build program_folder)")
         self.path = os.path.join(parent, "norvi")
         shutil.copytree(source, self.path, symlinks=True)

@@ -1,0 +1,165 @@
+// Cost of one frame of the photo strip scene: both tracks with three strips each, 10 x 10
+// cells per strip, six 256 x 256 textures, drawn on a headless context and finished. A
+// second benchmark times the scene's arithmetic alone.
+#include "HeadlessGL.h"
+#include "photos/CAllocTex.h"
+#include "photos/TextureBuilder.h"
+#include "platform/FakePlatform.h"
+#include "render/StripScene.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int photosPerBatch = 6;
+constexpr int side = 256;
+constexpr int cells = 10;
+constexpr uint32_t frameMs = 16;
+
+// Two tracks facing the viewer, one above the other, filling most of the window at z = -2.
+const std::array<Point3, 4> pCorners{{{-2, 1.8f, 0}, {2, 1.8f, 0}, {-2, 0.1f, 0}, {2, 0.1f, 0}}};
+const std::array<Point3, 4> qCorners{
+    {{-2, -0.1f, 0}, {2, -0.1f, 0}, {-2, -1.8f, 0}, {2, -1.8f, 0}}};
+
+// A colour gradient with the builder's top fade, so that blending does real work.
+std::vector<uint8_t> photo(int index) {
+    std::vector<uint8_t> rgba(static_cast<std::size_t>(side * side * 4));
+    for (int row = 0; row < side; ++row) {
+        for (int column = 0; column < side; ++column) {
+            uint8_t* texel = &rgba[static_cast<std::size_t>((row * side + column) * 4)];
+            texel[0] = static_cast<uint8_t>(column);
+            texel[1] = static_cast<uint8_t>(row);
+            texel[2] = static_cast<uint8_t>(index * 40);
+            texel[3] = row < 192 ? 255 : static_cast<uint8_t>(255 - (row - 192) * 4);
+        }
+    }
+    return rgba;
+}
+
+void setUpScene(CAllocTex& scene, platform::FakePlatform& clock) {
+    scene.L = photosPerBatch;
+    scene.N = 2;
+    scene.LOOPMS = 4000;
+    scene.DZ = -2;
+    scene.textureSlots.resize(photosPerBatch);
+    for (int i = 0; i < photosPerBatch; ++i) {
+        CTexture& slot = scene.textureSlots[static_cast<std::size_t>(i)];
+        slot.slot = i;
+        slot.cols = slot.rows = cells;
+        slot.mesh = std::make_unique<Point3[]>((cells + 1) * (cells + 1));
+    }
+    clock.now = 0;
+    resetTrack(scene.P, static_cast<float>(scene.LOOPMS), 0.6f, 0.2f, pCorners, 0);
+    resetTrack(scene.Q, static_cast<float>(scene.LOOPMS), 0.6f, 0.2f, qCorners, 1);
+    std::vector<CTexture>& slots = scene.textureSlots;
+    scene.P.prevStrip = &slots[0];
+    scene.P.curStrip = &slots[2];
+    scene.P.nextStrip = &slots[4];
+    scene.Q.prevStrip = &slots[1];
+    scene.Q.curStrip = &slots[3];
+    scene.Q.nextStrip = &slots[5];
+    scene.stepCount = 4;
+    scene.cycleCount = 0;
+    scene.stripIndex = 0;
+}
+
+// As the frame loop would after a batch: counters back to a batch start, same slots.
+void restartBatchIfDone(CAllocTex& scene) {
+    if (!scene.batchDone)
+        return;
+    scene.batchDone = false;
+    scene.cycleCount = 0;
+}
+
+// args: window width, height.
+void BM_SceneFrame(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    HeadlessGL gl(width, height);
+    if (!gl.ok()) {
+        state.SkipWithError("no headless OpenGL context");
+        return;
+    }
+    platform::ScopedFakePlatform platform;
+    glClearColor(0, 0, 0, 1);
+    glEnable(GL_DEPTH_TEST);
+    glCullFace(GL_BACK);
+    glEnable(GL_CULL_FACE);
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(90.0, static_cast<double>(width) / height, 1.0, 5.0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glGenTextures(photosPerBatch, textureNames);
+    for (int i = 0; i < photosPerBatch; ++i) {
+        glBindTexture(GL_TEXTURE_2D, textureNames[i]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+        const std::vector<uint8_t> texels = photo(i);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     texels.data());
+    }
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+
+    CAllocTex scene;
+    setUpScene(scene, platform.fake);
+    uint32_t now = 0;
+    for (auto _ : state) {
+        now += frameMs;
+        scene.P.frameTime = scene.Q.frameTime = now;
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        drawTrack(scene, scene.P);
+        drawTrack(scene, scene.Q);
+        glFinish();
+        restartBatchIfDone(scene);
+    }
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    glDeleteTextures(photosPerBatch, textureNames);
+}
+BENCHMARK(BM_SceneFrame)
+    ->Args({800, 600})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+// The same with the CPU time of the whole process, llvmpipe's rasterizer threads included.
+BENCHMARK(BM_SceneFrame)
+    ->Args({800, 600})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// The arithmetic of a frame without any drawing call: both tracks moved on and their six
+// strips clipped and meshed.
+void BM_SceneArithmetic(benchmark::State& state) {
+    platform::ScopedFakePlatform platform;
+    CAllocTex scene;
+    setUpScene(scene, platform.fake);
+    uint32_t now = 0;
+    for (auto _ : state) {
+        now += frameMs;
+        scene.P.frameTime = scene.Q.frameTime = now;
+        for (StripTrack* track : {&scene.P, &scene.Q}) {
+            benchmark::DoNotOptimize(advanceTrack(scene, *track));
+            prepareStrip(*track, track->nextStrip, track->nextStart, track->nextEnd, 0.0f);
+            prepareStrip(*track, track->curStrip, track->curStart, track->curEnd, 0.001f);
+            prepareStrip(*track, track->prevStrip, track->prevStart, track->prevEnd, 0.002f);
+        }
+        benchmark::ClobberMemory();
+        restartBatchIfDone(scene);
+    }
+}
+BENCHMARK(BM_SceneArithmetic)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
