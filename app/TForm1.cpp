@@ -197,6 +197,9 @@ void TForm1::mousePressEvent(QMouseEvent* event) {
 }
 
 bool TForm1::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && allocTex.F3DIALOG == 1 && Form3 &&
+        Form3->isVisible())
+        Form3->raise();
     if (event->type() == QEvent::Close) {
         FormClose();
         return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 namespace {
 
@@ -38,14 +39,19 @@ void writeFades(std::span<uint8_t> texels, int32_t width, int32_t height, int32_
     }
 
     // The two ramps meet on the diagonal from (0, top) to (fade, start); texels on it take
-    // the top fade, which is written second.
+    // the top fade, which is written second. The side fade is written row by row, with each
+    // column's level and row limit worked out once.
     const float slope = static_cast<float>(start - top) / static_cast<float>(fade);
+    std::vector<uint8_t> sideAlpha(static_cast<std::size_t>(fade) + 1);
+    std::vector<float> sideLimit(static_cast<std::size_t>(fade) + 1);
     for (int32_t c = 0; c <= fade; ++c) {
-        const uint8_t a = truncatedAlpha(255.0f * static_cast<float>(c) / static_cast<float>(fade));
-        const float limit = static_cast<float>(top) + static_cast<float>(c) * slope;
-        for (int32_t r = 0; r <= top && static_cast<float>(r) <= limit; ++r)
-            alpha(c, r) = a;
+        sideAlpha[c] = truncatedAlpha(255.0f * static_cast<float>(c) / static_cast<float>(fade));
+        sideLimit[c] = static_cast<float>(top) + static_cast<float>(c) * slope;
     }
+    for (int32_t r = 0; r <= top; ++r)
+        for (int32_t c = 0; c <= fade; ++c)
+            if (static_cast<float>(r) <= sideLimit[c])
+                alpha(c, r) = sideAlpha[c];
     for (int32_t r = top; r >= start; --r) {
         const uint8_t a =
             truncatedAlpha(255.0f * static_cast<float>(top - r) / static_cast<float>(top - start));

@@ -24,6 +24,9 @@ bool loadPhotoPixels(const CTexture& slot, const std::string& path, uint8_t keyA
 bool loadPhotoPixelsAndDelete(const CTexture& slot, const std::string& path, uint8_t keyAlpha,
                               uint8_t keyRed, uint8_t keyGreen, uint8_t keyBlue);
 
+// Frees the memory kept for reading photos between two photos of a batch.
+void releasePhotoScratch();
+
 // Copies `source` to `target` (replacing it) and complements `count` bytes of the copy from
 // byte `offset` on. False when either step fails; a half-made target is left for the caller
 // to delete.

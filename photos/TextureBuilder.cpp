@@ -197,6 +197,7 @@ void releaseTexturePool(CAllocTex& pool) {
     std::fill_n(textureNames, count, 0u);
     pixelBuffer.reset();
     pixelBufferBytes = 0;
+    releasePhotoScratch();
 }
 
 void releaseTextures(CAllocTex& pool) {

@@ -95,10 +95,9 @@ bool loadSettings(AppSettings& s, float& fpsTarget, DialogValues& d, std::string
     CIniFile& file = settingsFile;
     if (!file.open("Settei.ini"))
         return false;
-    if (file.readInt("NORVI") == absentInt) {
-        badKey = "NORVI";
+    // Without its marker the file counts as missing: no key is at fault.
+    if (file.readInt("NORVI") == absentInt)
         return false;
-    }
 
     AppSettings loaded;
     for (const IntKey& key : intKeys)

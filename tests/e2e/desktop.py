@@ -97,24 +97,23 @@ class Desktop:
             **self.user_folders(os.path.join(self.root, "desktop")),
         }
 
-        display = self._start_with_pipe(
+        xvfb, display = self._start_with_pipe(
             ["Xvfb", "-displayfd", "{fd}", "-screen", "0", f"{self.size[0]}x{self.size[1]}x24",
              "-nolisten", "tcp"], "Xvfb")
         self.env["DISPLAY"] = f":{display}"
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = self._start_with_pipe(
+        wait_until(lambda: self._running(xvfb) and self.tool(["xprop", "-root"], check=False),
+                   f"the X server on {self.env['DISPLAY']} to answer")
+        _, self.env["DBUS_SESSION_BUS_ADDRESS"] = self._start_with_pipe(
             ["dbus-daemon", "--session", "--nofork", "--print-address={fd}"], "dbus-daemon")
         # The session bus starts the accessibility bus on this first request.
         self.a11y_address = self.tool(
             ["dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus",
              "/org/a11y/bus", "org.a11y.Bus.GetAddress"]).strip()
 
-        self._spawn(["openbox"], "openbox")
-        wait_until(lambda: "window id" in self.tool(
-            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False),
-            "openbox to manage the screen")
-        self._spawn(TRAYER, "trayer")
-        self.tray_panel = wait_until(
-            lambda: self.tool(["xdotool", "search", "--classname", "panel"], check=False).split(),
+        self._start_window_manager()
+        trayer = self._spawn(TRAYER, "trayer")
+        self.tray_panel = wait_until(lambda: self._running(trayer) and self.tool(
+            ["xdotool", "search", "--classname", "panel"], check=False).split(),
             "trayer's panel window")[0]
 
         # This process reads the programs' windows over the accessibility bus.
@@ -123,6 +122,22 @@ class Desktop:
         os.environ["AT_SPI_BUS_ADDRESS"] = self.a11y_address
         accessibility.connect()
         self._atspi_ready = True
+
+    def _start_window_manager(self, attempts=3):
+        """Starts openbox. Now and then it gives up at once on a server that has just
+        come up (seen about once in ten starts), so a quick early exit is retried."""
+        for attempt in range(attempts):
+            openbox = self._spawn(["openbox"], "openbox")
+            try:
+                wait_until(lambda: self._running(openbox) and "window id" in self.tool(
+                    ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False),
+                    "openbox to manage the screen")
+                return
+            except AssertionError:
+                if openbox.poll() is None or attempt == attempts - 1:
+                    raise
+                self._processes.pop(openbox, None)
+                time.sleep(0.2)
 
     def close(self):
         """Stops everything, newest first, and waits until each process has ended."""
@@ -168,15 +183,23 @@ class Desktop:
         self._processes[process] = name
         return process
 
+    def _running(self, process):
+        """True while the process runs; fails with its output once it has ended."""
+        if process.poll() is None:
+            return True
+        raise AssertionError(f"{self.name(process)} ended ({process.returncode}) on display "
+                             f"{self.env.get('DISPLAY')}:\n{self.program_log(process)}")
+
     def _start_with_pipe(self, argv, name):
-        """Starts a daemon that writes where it listens into a pipe ({fd} in argv)."""
+        """Starts a daemon that writes where it listens into a pipe ({fd} in argv);
+        returns the process and that line."""
         read_end, write_end = os.pipe()
         try:
-            self._spawn([arg.replace("{fd}", str(write_end)) for arg in argv], name,
+            process = self._spawn([arg.replace("{fd}", str(write_end)) for arg in argv], name,
                         pass_fds=(write_end,))
             os.close(write_end)
             write_end = None
-            return _read_line(read_end, name)
+            return process, _read_line(read_end, name)
         finally:
             os.close(read_end)
             if write_end is not None:
@@ -251,7 +274,7 @@ class Desktop:
         return self._processes.get(process, str(process.pid))
 
     def program_log(self, process):
-        """What a program wrote to stdout and stderr so far."""
+        """What a process wrote to stdout and stderr so far."""
         with open(os.path.join(self.logs, f"{self.name(process)}.log"), "rb") as log:
             return log.read().decode(errors="replace")
 

@@ -1,4 +1,5 @@
-"""The fixture of every end-to-end test: a fresh desktop and a fresh program folder."""
+"""The fixture of the end-to-end tests: a desktop per test class, and per test a fresh
+program folder with its own HOME and XDG folders."""
 
 import errno
 import fcntl

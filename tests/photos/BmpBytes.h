@@ -59,23 +59,29 @@ inline int imageRow(int stored, int height, bool topDown) {
     return topDown ? stored : height - 1 - stored;
 }
 
-// Uncompressed 24-bit BMP; topDown stores the top row first under a negative height.
-inline std::string bmp24(int width, int height, const ColourAt& colour, bool topDown = false) {
-    std::string bytes = headers(width, topDown ? -height : height, 24, 0, {});
-    const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
+// Uncompressed 24- or 32-bit BMP; topDown stores the top row first under a negative height.
+inline std::string bmpDirect(int width, int height, const ColourAt& colour, int bits,
+                             bool topDown) {
+    std::string bytes = headers(width, topDown ? -height : height, bits, 0, {});
+    const std::size_t pixelBytes = static_cast<std::size_t>(bits) / 8;
+    const std::size_t stride = (static_cast<std::size_t>(width) * pixelBytes + 3) / 4 * 4;
     for (int stored = 0; stored < height; ++stored) {
         std::string row(stride, '\0');
         const int y = imageRow(stored, height, topDown);
         for (int x = 0; x < width; ++x) {
             const Rgb c = colour(x, y);
-            row[x * 3] = static_cast<char>(c.b);
-            row[x * 3 + 1] = static_cast<char>(c.g);
-            row[x * 3 + 2] = static_cast<char>(c.r);
+            row[x * pixelBytes] = static_cast<char>(c.b);
+            row[x * pixelBytes + 1] = static_cast<char>(c.g);
+            row[x * pixelBytes + 2] = static_cast<char>(c.r);
         }
         bytes += row;
     }
     finish(bytes);
     return bytes;
+}
+
+inline std::string bmp24(int width, int height, const ColourAt& colour, bool topDown = false) {
+    return bmpDirect(width, height, colour, 24, topDown);
 }
 
 // Uncompressed 8-bit palette BMP.

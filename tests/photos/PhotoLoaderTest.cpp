@@ -96,7 +96,7 @@ TEST_F(PhotoLoaderTest, LargePhotoShowsOnlyItsTopLeftPart) {
 }
 
 // The same picture stored in every form the loader must read gives the same texels.
-TEST_F(PhotoLoaderTest, PaletteRleAndTopDownBmpsGiveTheSamePicture) {
+TEST_F(PhotoLoaderTest, EveryBmpFormGivesTheSamePicture) {
     const std::vector<Rgb> palette = {{0, 0, 0},     {200, 10, 10}, {10, 200, 10},
                                       {10, 10, 200}, {90, 80, 70},  {1, 2, 3}};
     auto index = [](int x, int y) { return static_cast<uint8_t>((x / 3 + y) % 6); };
@@ -107,6 +107,7 @@ TEST_F(PhotoLoaderTest, PaletteRleAndTopDownBmpsGiveTheSamePicture) {
     } forms[] = {
         {"24-bit bottom-up", bmptest::bmp24(21, 13, colour)},
         {"24-bit top-down", bmptest::bmp24(21, 13, colour, true)},
+        {"32-bit", bmptest::bmpDirect(21, 13, colour, 32, false)},
         {"8-bit palette", bmptest::bmp8(21, 13, palette, index)},
         {"8-bit RLE", bmptest::rle8(21, 13, palette, index)},
     };
@@ -120,9 +121,11 @@ TEST_F(PhotoLoaderTest, PaletteRleAndTopDownBmpsGiveTheSamePicture) {
 
 TEST_F(PhotoLoaderTest, RowsAnRleBitmapLeavesOutShowColourIndexZero) {
     const std::vector<Rgb> palette = {{7, 8, 9}, {200, 100, 50}};
+    auto one = [](int, int) -> uint8_t { return 1; };
     const CTexture slot = slotOf(8, 8);
-    ASSERT_TRUE(load(slot, bmptest::rle8(
-                               8, 8, palette, [](int, int) { return 1; }, 5)));
+    // A whole photo of the same size and form first: nothing of it may show through.
+    ASSERT_TRUE(load(slot, bmptest::rle8(8, 8, palette, one)));
+    ASSERT_TRUE(load(slot, bmptest::rle8(8, 8, palette, one, 5)));
     // The five stored rows are the bottom rows of the image and of the texture.
     for (int32_t row = 0; row < 8; ++row)
         EXPECT_EQ(texel(slot, 3, row).colour, row < 5 ? palette[1] : palette[0]) << row;

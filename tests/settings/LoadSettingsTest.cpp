@@ -270,7 +270,7 @@ TEST_F(LoadSettingsTest, MarkerMustBePresent) {
     for (std::optional<std::string> marker : {std::optional<std::string>(), {"-9999"}, {""}}) {
         writeSettings(settingsText(completeFile(), {{"NORVI", marker}}));
         EXPECT_FALSE(load()) << marker.value_or("(absent)");
-        EXPECT_EQ(badKey, "NORVI");
+        EXPECT_EQ(badKey, "") << "a file without its marker counts as missing";
     }
     writeSettings(settingsText(completeFile(), {{"NORVI", "0"}}));
     EXPECT_TRUE(load()) << badKey;
