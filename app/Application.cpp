@@ -22,7 +22,9 @@ void requestQuit() {
         QCoreApplication::quit();
 }
 
-bool quitRequested() { return quitting; }
+bool quitRequested() {
+    return quitting;
+}
 
 void endOfSession() {
     if (displayState.state == Preparing || displayState.state == Drawing)

@@ -24,7 +24,8 @@ QPixmap starPixmap(int size) {
     for (int i = 0; i < 10; ++i) {
         double radius = (i % 2 == 0) ? outer : inner;
         double angle = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
-        QPointF point(centre + radius * std::cos(angle), centre + 0.04 * size + radius * std::sin(angle));
+        QPointF point(centre + radius * std::cos(angle),
+                      centre + 0.04 * size + radius * std::sin(angle));
         if (i == 0)
             star.moveTo(point);
         else

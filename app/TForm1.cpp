@@ -175,7 +175,9 @@ void TForm1::capturePlacement(WindowPlacement& placement) const {
     placement.form1Width = width();
 }
 
-void TForm1::FormClose() { stopShow(); }
+void TForm1::FormClose() {
+    stopShow();
+}
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
     if (int32_t key = virtualKeyOf(event->key()))
@@ -188,7 +190,9 @@ void TForm1::resizeEvent(QResizeEvent* event) {
     QWindow::resizeEvent(event);
 }
 
-void TForm1::FormResize() { applyProjection(width(), height()); }
+void TForm1::FormResize() {
+    applyProjection(width(), height());
+}
 
 void TForm1::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton)

@@ -1,3 +1,5 @@
 #include "app/NorviMain.h"
 
-int main(int argc, char** argv) { return runNorvi(argc, argv); }
+int main(int argc, char** argv) {
+    return runNorvi(argc, argv);
+}

@@ -5,13 +5,17 @@
 #include "photos/CAllocTex.h"
 #include "photos/TextureBuilder.h"
 #include "platform/FakePlatform.h"
+#include "platform/LinuxPlatform.h"
+#include "render/Pacing.h"
 #include "render/StripScene.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -76,16 +80,8 @@ void restartBatchIfDone(CAllocTex& scene) {
     scene.cycleCount = 0;
 }
 
-// args: window width, height.
-void BM_SceneFrame(benchmark::State& state) {
-    const int width = static_cast<int>(state.range(0));
-    const int height = static_cast<int>(state.range(1));
-    HeadlessGL gl(width, height);
-    if (!gl.ok()) {
-        state.SkipWithError("no headless OpenGL context");
-        return;
-    }
-    platform::ScopedFakePlatform platform;
+// The show's fixed OpenGL state, its projection and six textures.
+void prepareGl(int width, int height) {
     glClearColor(0, 0, 0, 1);
     glEnable(GL_DEPTH_TEST);
     glCullFace(GL_BACK);
@@ -108,6 +104,19 @@ void BM_SceneFrame(benchmark::State& state) {
     }
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+}
+
+// args: window width, height.
+void BM_SceneFrame(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    HeadlessGL gl(width, height);
+    if (!gl.ok()) {
+        state.SkipWithError("no headless OpenGL context");
+        return;
+    }
+    platform::ScopedFakePlatform platform;
+    prepareGl(width, height);
 
     CAllocTex scene;
     setUpScene(scene, platform.fake);
@@ -159,6 +168,62 @@ void BM_SceneArithmetic(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SceneArithmetic)->Unit(benchmark::kMicrosecond);
+
+// The frame rate the show's pacing settles at: the frame loop's draw, swap-free finish and
+// pause on the real clock, first 20 s to settle, then 10 s counted.
+// args: window width, height, target frames per second.
+void BM_PacedFrameRate(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    HeadlessGL gl(width, height);
+    if (!gl.ok()) {
+        state.SkipWithError("no headless OpenGL context");
+        return;
+    }
+    platform::LinuxPlatform clock;
+    platform::FakePlatform fake;
+    platform::install(&fake);
+    prepareGl(width, height);
+    CAllocTex scene;
+    setUpScene(scene, fake);
+    platform::install(&clock);
+    FrameRate rate{static_cast<float>(state.range(2)), 0.0f};
+    PacingState paced;
+    paced.lastMeasure = clock.milliseconds();
+    for (auto _ : state) {
+        auto runFor = [&](uint32_t ms) {
+            uint32_t start = clock.milliseconds();
+            int frames = 0;
+            while (clock.milliseconds() - start < ms) {
+                uint32_t t = clock.milliseconds();
+                scene.P.frameTime = scene.Q.frameTime = t;
+                countFrame(paced, rate, t);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                drawTrack(scene, scene.P);
+                drawTrack(scene, scene.Q);
+                glFinish();
+                restartBatchIfDone(scene);
+                std::this_thread::sleep_for(std::chrono::milliseconds(paced.sleepMs));
+                ++frames;
+            }
+            return frames * 1000.0 / ms;
+        };
+        runFor(20000);
+        double achieved = runFor(10000);
+        state.counters["target fps"] = static_cast<double>(state.range(2));
+        state.counters["achieved fps"] = achieved;
+        state.counters["deviation %"] = (achieved / static_cast<double>(state.range(2)) - 1) * 100;
+        state.counters["pause ms"] = paced.sleepMs;
+    }
+    platform::install(nullptr);
+    glDeleteTextures(photosPerBatch, textureNames);
+}
+BENCHMARK(BM_PacedFrameRate)
+    ->ArgsProduct({{800}, {600}, {20, 30, 60}})
+    ->Args({1920, 1080, 30})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -44,7 +44,11 @@ InstanceLockResult FakePlatform::acquireInstanceLock(const std::string& name, in
     return InstanceLockResult::Acquired;
 }
 
-ScopedFakePlatform::ScopedFakePlatform() : previous_(installed()) { install(&fake); }
-ScopedFakePlatform::~ScopedFakePlatform() { install(previous_); }
+ScopedFakePlatform::ScopedFakePlatform() : previous_(installed()) {
+    install(&fake);
+}
+ScopedFakePlatform::~ScopedFakePlatform() {
+    install(previous_);
+}
 
 } // namespace platform

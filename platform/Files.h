@@ -8,7 +8,7 @@
 
 namespace platform {
 
-bool fileExists(const std::string& path);      // anything at path, a folder included
+bool fileExists(const std::string& path); // anything at path, a folder included
 bool isRegularFile(const std::string& path);
 bool isDirectory(const std::string& path);
 std::optional<std::string> readFile(const std::string& path);

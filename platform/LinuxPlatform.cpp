@@ -25,7 +25,8 @@ _XDisplay* LinuxPlatform::display() {
         triedDisplay_ = true;
         display_ = XOpenDisplay(nullptr);
         int eventBase = 0, errorBase = 0;
-        haveSaverExtension_ = display_ && XScreenSaverQueryExtension(display_, &eventBase, &errorBase);
+        haveSaverExtension_ =
+            display_ && XScreenSaverQueryExtension(display_, &eventBase, &errorBase);
     }
     return display_;
 }
@@ -33,7 +34,8 @@ _XDisplay* LinuxPlatform::display() {
 uint32_t LinuxPlatform::milliseconds() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+    uint64_t ms =
+        static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
     return static_cast<uint32_t>(ms);
 }
 
@@ -93,7 +95,9 @@ InstanceLockResult LinuxPlatform::acquireInstanceLock(const std::string& name, i
     return lockInstance(name, handle);
 }
 
-void LinuxPlatform::releaseInstanceLock(int handle) { unlockInstance(handle); }
+void LinuxPlatform::releaseInstanceLock(int handle) {
+    unlockInstance(handle);
+}
 
 std::string LinuxPlatform::executablePath() {
     char buffer[PATH_MAX];

@@ -10,12 +10,18 @@ namespace {
 Presenter presenter;
 std::string noticeTitle;
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 } // namespace
 
-void setTitle(const std::string& title) { noticeTitle = title; }
+void setTitle(const std::string& title) {
+    noticeTitle = title;
+}
 
-void setPresenter(Presenter p) { presenter = std::move(p); }
+void setPresenter(Presenter p) {
+    presenter = std::move(p);
+}
 
 void showMessage(const std::string& text) {
     if (presenter.show) {
@@ -29,8 +35,7 @@ void showMessage(const std::string& text) {
 bool askYesNo(const std::string& text, const std::string& caption) {
     if (presenter.ask)
         return presenter.ask(text, caption);
-    QMessageBox box(QMessageBox::Question, q(caption), q(text),
-                    QMessageBox::Yes | QMessageBox::No);
+    QMessageBox box(QMessageBox::Question, q(caption), q(text), QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }

@@ -8,8 +8,14 @@ namespace {
 Platform* installedPlatform = nullptr;
 } // namespace
 
-Platform& current() { return *installedPlatform; }
-void install(Platform* platform) { installedPlatform = platform; }
-Platform* installed() { return installedPlatform; }
+Platform& current() {
+    return *installedPlatform;
+}
+void install(Platform* platform) {
+    installedPlatform = platform;
+}
+Platform* installed() {
+    return installedPlatform;
+}
 
 } // namespace platform

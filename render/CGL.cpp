@@ -9,7 +9,9 @@
 
 CGL cgl;
 
-CGL::~CGL() { release(); }
+CGL::~CGL() {
+    release();
+}
 
 bool CGL::create(QWindow* target, const std::array<float, 4>& clear) {
     if (ready)

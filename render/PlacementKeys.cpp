@@ -6,7 +6,9 @@
 
 namespace {
 // The step is added in double precision and the sum stored back as a float.
-void step(float& value, double delta) { value = static_cast<float>(value + delta); }
+void step(float& value, double delta) {
+    value = static_cast<float>(value + delta);
+}
 } // namespace
 
 void FormKeyDown(AppSettings& s, int32_t key) {

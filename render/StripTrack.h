@@ -14,9 +14,9 @@ struct StripTrack {
     int32_t trackIndex = 0; // 0: P track (runs the batch logic), 1: Q track
     int32_t phase = 1;      // 1 while the leaving strip is drawn, 2 after it passed s = 1
     std::array<Point3, 4> corners{};
-    float overlap = 0;   // v
-    float core = 0;      // w
-    float invLength = 0; // 1 / (2 overlap + core)
+    float overlap = 0;             // v
+    float core = 0;                // w
+    float invLength = 0;           // 1 / (2 overlap + core)
     CTexture* prevStrip = nullptr; // leaving
     CTexture* curStrip = nullptr;  // middle
     CTexture* nextStrip = nullptr; // entering

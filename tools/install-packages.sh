@@ -5,7 +5,7 @@ set -eu
 
 packages="cmake g++ ninja-build pkg-config qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins
     qt6-translations-l10n libglu1-mesa-dev libegl-dev libxss-dev libx11-dev libgtest-dev
-    libbenchmark-dev xdg-utils fonts-ipafont-gothic"
+    libbenchmark-dev xdg-utils fonts-ipafont-gothic clang-format"
 test_packages="xvfb xauth xdotool trayer openbox imagemagick x11-utils at-spi2-core
     x11-xserver-utils python3 python3-pyatspi dbus-daemon dbus-bin desktop-file-utils"
 

@@ -31,7 +31,8 @@ protected:
         folder = (fs::temp_directory_path() / ("norvi-wb-" + std::to_string(::getpid()))).string();
         fs::create_directories(folder);
         scoped.fake.exePath = folder + "/norvi";
-        platform::writeFileAtomically(folder + "/Settei.ini", platform::utf8ToCp932(original).value());
+        platform::writeFileAtomically(folder + "/Settei.ini",
+                                      platform::utf8ToCp932(original).value());
         ASSERT_TRUE(settingsFile.open("Settei.ini"));
         displayWindowReady = settingsLoaded = infoPanelReady = true;
         windowPlacement = {20, 10, 600, 800, 40, 30, 240, 280};
@@ -44,7 +45,9 @@ protected:
         allocTex.STARTUP = 1;
     }
     void TearDown() override { fs::remove_all(folder); }
-    std::string file() { return platform::cp932ToUtf8(platform::readFile(folder + "/Settei.ini").value()); }
+    std::string file() {
+        return platform::cp932ToUtf8(platform::readFile(folder + "/Settei.ini").value());
+    }
 };
 
 TEST_F(WriteBackTest, StoresPlacementsSceneAndTrayChoicesKeepingOtherLines) {

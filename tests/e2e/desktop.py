@@ -97,9 +97,11 @@ class Desktop:
             **self.user_folders(os.path.join(self.root, "desktop")),
         }
 
+        # The server's own screen saver would count as a running screen saver (no show
+        # starts, a running one stops) once it kicks in after ten idle minutes: "-s 0".
         xvfb, display = self._start_with_pipe(
             ["Xvfb", "-displayfd", "{fd}", "-screen", "0", f"{self.size[0]}x{self.size[1]}x24",
-             "-nolisten", "tcp"], "Xvfb")
+             "-s", "0", "-nolisten", "tcp"], "Xvfb")
         self.env["DISPLAY"] = f":{display}"
         wait_until(lambda: self._running(xvfb) and self.tool(["xprop", "-root"], check=False),
                    f"the X server on {self.env['DISPLAY']} to answer")

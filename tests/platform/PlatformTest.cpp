@@ -43,7 +43,8 @@ public:
     }
     ~ScopedEnv() {
         for (auto& [name, value] : saved_)
-            value ? (void)::setenv(name.c_str(), value->c_str(), 1) : (void)::unsetenv(name.c_str());
+            value ? (void)::setenv(name.c_str(), value->c_str(), 1)
+                  : (void)::unsetenv(name.c_str());
     }
 
 private:
@@ -59,7 +60,7 @@ TEST(Cp932Test, RoundTripsJapaneseIncludingWindowsOnlyCharacters) {
     const std::string text = "画像ファイルが足りない～①ｽｸﾘｰﾝ";
     auto bytes = platform::utf8ToCp932(text);
     ASSERT_TRUE(bytes);
-    EXPECT_EQ(bytes->substr(0, 4), "\x89\xe6\x91\x9c"); // 画像
+    EXPECT_EQ(bytes->substr(0, 4), "\x89\xe6\x91\x9c");    // 画像
     EXPECT_NE(bytes->find("\x81\x60"), std::string::npos); // ～ as Windows writes it
     EXPECT_NE(bytes->find("\x87\x40"), std::string::npos); // ①
     EXPECT_EQ(platform::cp932ToUtf8(*bytes), text);
@@ -192,14 +193,16 @@ protected:
 TEST_F(InstanceLockTest, SecondProcessIsRefusedUntilTheFirstDiesEvenByKill9) {
     pid_t holder = holderProcess();
     int handle = -1;
-    EXPECT_EQ(platform::lockInstance("norvi-test", handle), platform::InstanceLockResult::AlreadyHeld);
+    EXPECT_EQ(platform::lockInstance("norvi-test", handle),
+              platform::InstanceLockResult::AlreadyHeld);
     EXPECT_EQ(handle, -1);
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
     EXPECT_EQ(platform::lockInstance("norvi-test", handle), platform::InstanceLockResult::Acquired);
     // Within one process a second attempt is refused too, and released locks free again.
     int again = -1;
-    EXPECT_EQ(platform::lockInstance("norvi-test", again), platform::InstanceLockResult::AlreadyHeld);
+    EXPECT_EQ(platform::lockInstance("norvi-test", again),
+              platform::InstanceLockResult::AlreadyHeld);
     platform::unlockInstance(handle);
     EXPECT_EQ(platform::lockInstance("norvi-test", again), platform::InstanceLockResult::Acquired);
     platform::unlockInstance(again);

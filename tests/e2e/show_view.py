@@ -1,0 +1,152 @@
+"""What a show puts on the screen: the display window, the info panel with its lines, and
+pixel statistics of screenshots.
+
+Both windows carry the title "ノルビ(norvi.exe)"; the display window is the one of the
+size F1W x F1H, the info panel the other. The panel's memo is the program's only
+read-only multi-line text, and its lines are read over AT-SPI even while it is hidden.
+"""
+
+import subprocess
+from dataclasses import dataclass
+
+import accessibility
+from accessibility import Atspi, GLib, Role, State
+
+TITLE = "ノルビ(norvi.exe)"
+START = "描画スタート(&D)"
+
+
+@dataclass(frozen=True)
+class Box:
+    x: int
+    y: int
+    width: int
+    height: int
+
+    @property
+    def center(self):
+        return self.x + self.width // 2, self.y + self.height // 2
+
+    def left_half(self):
+        return Box(self.x, self.y, self.width // 2, self.height)
+
+    def right_half(self):
+        half = self.width // 2
+        return Box(self.x + half, self.y, self.width - half, self.height)
+
+
+@dataclass(frozen=True)
+class Region:
+    """Pixel statistics of one screen region."""
+    lit: float  # share of pixels brighter than black (above 8 % grey)
+    colours: int  # distinct colours
+    bounds: Box  # the box around the lit pixels, relative to the region
+
+    @property
+    def photo_like(self):
+        # A photo: a fair area that is lit, in many colours, not a flat patch or a line.
+        return self.lit > 0.01 and self.colours > 200
+
+
+class ShowWindows:
+    """The program's windows of a show on one desktop."""
+
+    def __init__(self, desktop, process, display_size):
+        self._desktop = desktop
+        self._process = process
+        self._display_size = display_size
+
+    def _visible(self):
+        found = self._desktop.tool(
+            ["xdotool", "search", "--onlyvisible", "--pid", str(self._process.pid), "--name",
+             "^ノルビ\\(norvi\\.exe\\)$"], check=False).split()
+        # The tray icon is a viewable window of the program too.
+        icons = self._desktop.tray_icons(self._process)
+        return {window: self.geometry(window) for window in found if window not in icons}
+
+    def geometry(self, window):
+        """The window's client box on the screen (xdotool's position is off by the window
+        manager's frame)."""
+        info = {}
+        for line in self._desktop.tool(["xwininfo", "-id", window]).splitlines():
+            key, sep, value = line.strip().partition(":")
+            if sep:
+                info[key] = value.strip()
+        return Box(int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"]),
+                   int(info["Width"]), int(info["Height"]))
+
+    def display(self):
+        """The display window's id and client box while it is viewable, else None."""
+        for window, box in self._visible().items():
+            if (box.width, box.height) == self._display_size:
+                return window, box
+        return None
+
+    def panel(self):
+        """The info panel's id and client box while it is viewable, else None."""
+        for window, box in self._visible().items():
+            if (box.width, box.height) != self._display_size:
+                return window, box
+        return None
+
+    def frame_box(self, window):
+        """The window's box with the window manager's frame around it."""
+        box = self.geometry(window)
+        extents = self._desktop.tool(["xprop", "-id", window, "_NET_FRAME_EXTENTS"],
+                                     check=False)
+        left = right = top = bottom = 0
+        if "=" in extents:
+            left, right, top, bottom = (int(v) for v in extents.split("=")[1].split(","))
+        return Box(box.x - left, box.y - top, box.width + left + right,
+                   box.height + top + bottom)
+
+    def stacking(self):
+        """Managed windows from bottom to top, as the window manager stacks them."""
+        listed = self._desktop.tool(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"])
+        return [str(int(word.strip(","), 16)) for word in listed.split() if word.startswith("0x")]
+
+
+def memo_lines(pid):
+    """The lines of the info panel's memo, or None while it cannot be read."""
+    application = accessibility._application(pid)
+    if application is None:
+        return None
+    memo = _find_memo(application)
+    if memo is None:
+        return None
+    try:
+        return Atspi.Text.get_text(memo, 0, -1).split("\n")
+    except GLib.Error:
+        return None
+
+
+def _find_memo(accessible):
+    for child in accessibility._children(accessible):
+        try:
+            if child.get_role() == Role.TEXT and child.get_state_set().contains(
+                    State.READ_ONLY):
+                return child
+        except GLib.Error:
+            continue
+        found = _find_memo(child)
+        if found is not None:
+            return found
+    return None
+
+
+def region(desktop, shot, box, masks=()):
+    """Statistics of `box` in the screenshot `shot`, with the `masks` boxes painted black
+    first (the info panel is white text on black, not a photo)."""
+    argv = ["convert", shot]
+    for mask in masks:
+        argv += ["-fill", "black", "-draw", f"rectangle {mask.x},{mask.y} "
+                 f"{mask.x + mask.width - 1},{mask.y + mask.height - 1}"]
+    argv += ["-crop", f"{box.width}x{box.height}+{box.x}+{box.y}", "+repage",
+             "-format", "%k ", "-write", "info:",
+             "-colorspace", "gray", "-threshold", "8%", "-format", "%[fx:mean] %@", "info:"]
+    result = subprocess.run(argv, env=desktop.env, capture_output=True, text=True,
+                            timeout=30, check=True)
+    colours, lit, bounds = result.stdout.split()
+    size, x, y = bounds.split("+")
+    width, height = size.split("x")
+    return Region(float(lit), int(colours), Box(int(x), int(y), int(width), int(height)))

@@ -1,0 +1,192 @@
+"""A show: started from the tray menu or by idleness, placed with the keys, stopped by the
+mouse, and its placement kept at the end."""
+
+import itertools
+import os
+import time
+import unittest
+
+from desktop import wait_until
+from norvi_case import NorviTestCase
+from show_view import START, ShowWindows, memo_lines, region
+
+QUIT = "アプリケーションの終了(&Q)"
+ASK_QUIT = "ノルビ(Norvi.exe)を終了します。"
+STARTED = "描画開始"
+STOPPED = "描画停止"
+INPUT_SEEN = "操作を検知した"
+
+DISPLAY = {"F1LEFT": 0, "F1TOP": 0, "F1W": 1024, "F1H": 768, "F3DIALOG": 1}
+DISPLAY_SIZE = (1024, 768)
+# Placement at the start, in a form the program does not write itself.
+PLACEMENT = {"KAKUDO": "0", "DZ": "-2.3", "DY": "0", "KEYCHECK": 1}
+# The show's first two seconds ignore input; the monitor ticks every 500 ms.
+GRACE_SECONDS = 2.0
+TICK_SECONDS = 0.5
+IDLE_SECONDS = 2.0
+SHOW_TIMEOUT = 30.0
+
+
+class ShowTest(NorviTestCase):
+    def setUp(self):
+        super().setUp()
+        self.shots = 0
+
+    def start_with(self, **settings):
+        norvi = self.start_in_tray(**DISPLAY, **PLACEMENT, **settings)
+        self.windows = ShowWindows(self.desktop, norvi, DISPLAY_SIZE)
+        return norvi
+
+    def screenshot(self):
+        self.shots += 1
+        return self.desktop.screenshot(os.path.join(self.desktop.root,
+                                                    f"{self.id()}-{self.shots}.png"))
+
+    def lines(self, norvi):
+        return memo_lines(norvi.pid) or []
+
+    def wait(self, predicate, what, timeout=SHOW_TIMEOUT):
+        return self.desktop._wait(predicate, what, timeout)
+
+    def wait_seen(self, look, good, what):
+        """Waits until good(look()); a timeout names what was seen last."""
+        seen = []
+
+        def looked():
+            seen[:] = [look()]
+            return good(seen[0])
+        try:
+            self.wait(looked, what)
+        except AssertionError as error:
+            raise AssertionError(f"{error}; seen last: {seen}") from None
+        return seen[0]
+
+    def wait_for_drawing(self, norvi):
+        """Waits until the memo says the show draws and shows its frame rate."""
+        def drawing():
+            lines = self.lines(norvi)
+            return (STARTED in lines and lines[0].startswith("fps = ")) and lines
+        return self.wait(drawing, "the info panel to report drawing and its frame rate")
+
+    def display_box(self):
+        shown = self.windows.display()
+        self.assertIsNotNone(shown, "the display window is not on screen")
+        return shown[1]
+
+    def shot_of_display(self):
+        """A screenshot, the display window's box, and the info panel's box to black out
+        (white text on black, not a photo)."""
+        display = self.display_box()
+        panel = self.windows.panel()
+        masks = [self.windows.frame_box(panel[0])] if panel else []
+        return self.screenshot(), display, masks
+
+    def photo_halves(self):
+        """Statistics of the display window's left and right halves."""
+        shot, display, masks = self.shot_of_display()
+        return (region(self.desktop, shot, display.left_half(), masks),
+                region(self.desktop, shot, display.right_half(), masks))
+
+    def picture(self):
+        """The rows the picture covers in the display window: the strips glide sideways,
+        the placement keys move them up and down."""
+        shot, display, masks = self.shot_of_display()
+        bounds = region(self.desktop, shot, display, masks).bounds
+        return bounds.y, bounds.height
+
+    def steady_picture(self):
+        return self.picture(), self.picture()
+
+    def check_panel_above_display(self, when):
+        """The info panel stays in view above the display window (a failure here is
+        reported, and the show goes on to be checked)."""
+        with self.subTest(f"the info panel above the display window {when}"):
+            stacking = self.windows.stacking()
+            display, panel = self.windows.display()[0], self.windows.panel()[0]
+            self.assertIn(panel, stacking, "the info panel is not stacked among the windows")
+            self.assertGreater(stacking.index(panel), stacking.index(display),
+                               "the display window covers the info panel")
+
+    def test_show_from_the_tray_placed_with_keys_stopped_by_the_mouse(self):
+        norvi = self.start_with()
+        menu = self.desktop.open_tray_menu(norvi)
+        self.desktop.choose(menu, START)
+        chosen = time.monotonic()
+
+        self.wait(self.windows.display, "the display window")
+        self.wait(self.windows.panel, "the info panel")
+        self.wait_for_drawing(norvi)
+        self.wait_seen(self.photo_halves,
+                       lambda halves: all(half.photo_like for half in halves),
+                       "photos on both halves of the display window")
+        self.check_panel_above_display("at the start")
+
+        # Placement keys, Shift held, past the first two seconds in which input is ignored
+        # anyway: neither the click nor the keys stop the show.
+        wait_until(lambda: time.monotonic() > chosen + GRACE_SECONDS + TICK_SECONDS,
+                   "the end of the start's grace")
+        # Compared once the picture holds still (the fade-in over): then only the keys
+        # move it up or down.
+        before = self.wait_seen(self.steady_picture, lambda rows: rows[0] == rows[1],
+                                "the picture to hold still")[0]
+        self.desktop.tool(["xdotool", "keydown", "shift"])
+        try:
+            self.desktop.click(*self.display_box().center)
+            self.desktop.tool(["xdotool", "key", "--delay", "40", *["Right"] * 10,
+                               *["Up"] * 2, "F2"])
+            typed = time.monotonic()
+            self.wait_seen(self.picture, lambda now: now != before,
+                           f"the picture to move from {before} after the placement keys")
+            # Long enough for a tick to have seen the input as recent.
+            time.sleep(max(0.0, typed + 2 * TICK_SECONDS + 0.2 - time.monotonic()))
+            self.assertIsNotNone(self.windows.display(), "input with Shift held stopped it")
+            self.assertIsNotNone(self.windows.panel())
+            self.check_panel_above_display("after a click on the display window")
+        finally:
+            self.desktop.tool(["xdotool", "keyup", "shift"])
+
+        # Shift released: the mouse now stops the show (once the release is a second old).
+        places = itertools.cycle(("600", "640"))
+
+        def stopped_by_the_mouse():
+            self.desktop.tool(["xdotool", "mousemove", next(places), "500"])
+            return self.windows.display() is None
+        self.wait(stopped_by_the_mouse, "the mouse to stop the show")
+        self.assertIsNone(self.windows.panel(), "the info panel stayed after the stop")
+        lines = self.lines(norvi)
+        self.assertEqual(lines[-1], STOPPED, lines)
+        self.assertIn(INPUT_SEEN, lines[:-1], lines)
+
+        # Quitting writes the placement the keys gave.
+        menu = self.desktop.open_tray_menu(norvi)
+        self.desktop.choose(menu, QUIT)
+        box = self.desktop.wait_for_message(norvi)
+        self.assertEqual(box.text, ASK_QUIT)
+        self.desktop.answer(box, "はい")
+        self.assertEqual(self.desktop.wait_for_exit(norvi), 0)
+        settings = self.folder.settings()
+        self.assertEqual(settings["KAKUDO"], f"{0 + 10 * 0.1:f}")
+        self.assertEqual(settings["DZ"], f"{-2.3 - 2 * 0.02:f}")
+        self.assertEqual(settings["DY"], f"{0 + 0.02:f}")
+
+    def test_show_starts_by_itself_after_the_idle_time(self):
+        # TIME1 units of KEISUU ms.
+        norvi = self.start_with(KEISUU=1000, TIME1=int(IDLE_SECONDS))
+        self.desktop.tool(["xdotool", "mousemove", "700", "300"])
+        self.desktop.tool(["xdotool", "mousemove", "701", "301"])
+        idle_from = time.monotonic()
+
+        shown = self.wait(lambda: self.windows.display() and time.monotonic(),
+                          "the show to start by itself")
+        # Shown at the first tick past the idle time; a little is allowed for the clocks
+        # of the server and of this process, and for a busy machine.
+        self.assertGreaterEqual(shown - idle_from, IDLE_SECONDS - 0.2,
+                                "the show started before the idle time")
+        self.assertLess(shown - idle_from, IDLE_SECONDS + TICK_SECONDS + 3.5,
+                        "the show came long after the idle time")
+        self.wait_for_drawing(norvi)
+        self.assertIsNotNone(self.windows.panel())
+
+
+if __name__ == "__main__":
+    unittest.main()
