@@ -47,13 +47,8 @@ void TForm1::startShow() {
     allocTex.fadeInPeak = 0;
     autoStartBlocked = true;
     setDisplayState(Preparing);
-    if (allocTex.F3DIALOG == 1 && Form3) {
-        // As the display window's transient the panel stays above it, even when a click
-        // brings the display window forward.
-        Form3->winId();
-        Form3->windowHandle()->setTransientParent(this);
+    if (allocTex.F3DIALOG == 1 && Form3)
         Form3->showOnTop();
-    }
     // On top of everything, where it stands, without taking the focus from the user.
     setFlag(Qt::WindowStaysOnTopHint, true);
     show();

@@ -201,9 +201,14 @@ void TForm1::mousePressEvent(QMouseEvent* event) {
 }
 
 bool TForm1::event(QEvent* event) {
+    // A click that brings the display window forward must not bury the info panel; the
+    // window manager restacks after this event, so the panel follows a moment later.
     if (event->type() == QEvent::WindowActivate && allocTex.F3DIALOG == 1 && Form3 &&
         Form3->isVisible())
-        Form3->raise();
+        QTimer::singleShot(100, Form3, [] {
+            if (Form3->isVisible())
+                Form3->raise();
+        });
     if (event->type() == QEvent::Close) {
         FormClose();
         return true;

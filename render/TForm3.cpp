@@ -17,8 +17,10 @@ constexpr int designHeight = 240;
 } // namespace
 
 TForm3::TForm3(const AppSettings& settings)
+    // Left to the window manager, the panel would go under the display window whenever a
+    // click brings that one forward; unmanaged, it stays where raise() puts it.
     : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
-                           Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+                           Qt::X11BypassWindowManagerHint) {
     setObjectName("Form3");
     setWindowTitle(QStringLiteral("ノルビ(norvi.exe)"));
     setAttribute(Qt::WA_ShowWithoutActivating);

@@ -198,3 +198,14 @@ class MenuWatch:
     def menu(self):
         _pump()
         return Menu(self._shown) if self._shown is not None else None
+
+
+def hold_menu_events():
+    """Keeps a listener for "showing" events registered from now on; returns it, to be
+    kept. Qt's accessibility bridge sends an event only when some listener wants it, and
+    the first program on a fresh desktop can miss the registration that the tray menu
+    watch makes just before its click: the menu opens, unseen. A listener registered
+    before the program starts is found by the bridge when it sets up."""
+    listener = Atspi.EventListener.new(lambda event: None)
+    listener.register("object:state-changed:showing")
+    return listener

@@ -124,6 +124,9 @@ class Desktop:
         os.environ["AT_SPI_BUS_ADDRESS"] = self.a11y_address
         accessibility.connect()
         self._atspi_ready = True
+        # Qt sends accessibility events only to listeners it knows of when it starts; one
+        # registered before any program runs makes sure a tray menu's opening is seen.
+        self._menu_events = accessibility.hold_menu_events()
 
     def _start_window_manager(self, attempts=3):
         """Starts openbox. Now and then it gives up at once on a server that has just

@@ -9,6 +9,8 @@ import shutil
 
 SETTINGS = "Settei.ini"
 ENCODING = "cp932"
+SHIPPED_SETTINGS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "dist",
+                                SETTINGS)
 
 
 class ProgramFolder:
@@ -17,6 +19,9 @@ class ProgramFolder:
             raise AssertionError(f"no built program folder at {source} (build program_folder)")
         self.path = os.path.join(parent, "norvi")
         shutil.copytree(source, self.path, symlinks=True)
+        # The build's program folder keeps the Settei.ini of its first build (a run may
+        # have changed it since); tests start from the one the project ships.
+        shutil.copyfile(SHIPPED_SETTINGS, os.path.join(self.path, SETTINGS))
         self.settings_path = os.path.join(self.path, SETTINGS)
         self.photo_folder = os.path.join(self.path, "bmp")
 

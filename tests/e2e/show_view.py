@@ -6,6 +6,7 @@ size F1W x F1H, the info panel the other. The panel's memo is the program's only
 read-only multi-line text, and its lines are read over AT-SPI even while it is hidden.
 """
 
+import re
 import subprocess
 from dataclasses import dataclass
 
@@ -59,7 +60,7 @@ class ShowWindows:
     def _visible(self):
         found = self._desktop.tool(
             ["xdotool", "search", "--onlyvisible", "--pid", str(self._process.pid), "--name",
-             "^ノルビ\\(norvi\\.exe\\)$"], check=False).split()
+             f"^{re.escape(TITLE)}$"], check=False).split()
         # The tray icon is a viewable window of the program too.
         icons = self._desktop.tray_icons(self._process)
         return {window: self.geometry(window) for window in found if window not in icons}
@@ -101,9 +102,40 @@ class ShowWindows:
                    box.height + top + bottom)
 
     def stacking(self):
-        """Managed windows from bottom to top, as the window manager stacks them."""
-        listed = self._desktop.tool(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"])
-        return [str(int(word.strip(","), 16)) for word in listed.split() if word.startswith("0x")]
+        """The top-level windows from bottom to top as the X server stacks them, each
+        given as the id of the program window it holds (a managed window sits in the
+        window manager's frame, an unmanaged one directly on the root)."""
+        tree = self._desktop.tool(["xwininfo", "-root", "-children"])
+        tops = [str(int(line.split()[0], 16)) for line in tree.splitlines()
+                if line.strip().startswith("0x")]
+        order = list(reversed(tops))  # xwininfo lists the topmost first
+        return [self._top_level(window) for window in order]
+
+    def _top_level_of(self, window):
+        """The child of the root that holds `window`."""
+        root = None
+        while True:
+            info = self._desktop.tool(["xwininfo", "-id", window, "-tree"])
+            ids = {}
+            for line in info.splitlines():
+                for key in ("Root window id:", "Parent window id:"):
+                    if line.strip().startswith(key):
+                        ids[key] = str(int(line.split(":")[1].split()[0], 16))
+            root = ids["Root window id:"]
+            parent = ids["Parent window id:"]
+            if parent == root:
+                return window
+            window = parent
+
+    def _top_level(self, top):
+        """Maps a child of the root back to the program window it holds."""
+        for found in (self.display(), self.panel()):
+            window = found[0] if found else None
+            if window and self._top_level_of(window) == top:
+                return window
+        return top
+
+
 
 
 def memo_lines(pid):
@@ -134,7 +166,7 @@ def _find_memo(accessible):
     return None
 
 
-def region(desktop, shot, box, masks=()):
+def region(shot, box, masks=()):
     """Statistics of `box` in the screenshot `shot`, with the `masks` boxes painted black
     first (the info panel is white text on black, not a photo)."""
     argv = ["convert", shot]
@@ -144,8 +176,7 @@ def region(desktop, shot, box, masks=()):
     argv += ["-crop", f"{box.width}x{box.height}+{box.x}+{box.y}", "+repage",
              "-format", "%k ", "-write", "info:",
              "-colorspace", "gray", "-threshold", "8%", "-format", "%[fx:mean] %@", "info:"]
-    result = subprocess.run(argv, env=desktop.env, capture_output=True, text=True,
-                            timeout=30, check=True)
+    result = subprocess.run(argv, capture_output=True, text=True, timeout=30, check=True)
     colours, lit, bounds = result.stdout.split()
     size, x, y = bounds.split("+")
     width, height = size.split("x")

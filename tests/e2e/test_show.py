@@ -17,7 +17,7 @@ STOPPED = "描画停止"
 INPUT_SEEN = "操作を検知した"
 
 DISPLAY = {"F1LEFT": 0, "F1TOP": 0, "F1W": 1024, "F1H": 768, "F3DIALOG": 1}
-DISPLAY_SIZE = (1024, 768)
+DISPLAY_SIZE = (DISPLAY["F1W"], DISPLAY["F1H"])
 # Placement at the start, in a form the program does not write itself.
 PLACEMENT = {"KAKUDO": "0", "DZ": "-2.3", "DY": "0", "KEYCHECK": 1}
 # The show's first two seconds ignore input; the monitor ticks every 500 ms.
@@ -28,6 +28,10 @@ SHOW_TIMEOUT = 30.0
 
 
 class ShowTest(NorviTestCase):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+
     def setUp(self):
         super().setUp()
         self.shots = 0
@@ -84,14 +88,14 @@ class ShowTest(NorviTestCase):
     def photo_halves(self):
         """Statistics of the display window's left and right halves."""
         shot, display, masks = self.shot_of_display()
-        return (region(self.desktop, shot, display.left_half(), masks),
-                region(self.desktop, shot, display.right_half(), masks))
+        return (region(shot, display.left_half(), masks),
+                region(shot, display.right_half(), masks))
 
     def picture(self):
         """The rows the picture covers in the display window: the strips glide sideways,
         the placement keys move them up and down."""
         shot, display, masks = self.shot_of_display()
-        bounds = region(self.desktop, shot, display, masks).bounds
+        bounds = region(shot, display, masks).bounds
         return bounds.y, bounds.height
 
     def steady_picture(self):
