@@ -3,6 +3,7 @@
 #include "platform/Cp932.h"
 #include "platform/Files.h"
 #include "platform/LinuxPlatform.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,16 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "norvi-platform-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() { fs::remove_all(path); }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-    std::string path;
-};
+using testsupport::TempFolder;
 
 // Sets environment variables for one test and puts the old values back.
 class ScopedEnv {

@@ -77,7 +77,7 @@ protected:
     // Every path under the temporary root, to see what a run created.
     std::set<std::string> everything() const {
         std::set<std::string> paths;
-        for (const auto& entry : fs::recursive_directory_iterator(root.path()))
+        for (const auto& entry : fs::recursive_directory_iterator(root.path))
             paths.insert(entry.path().string());
         return paths;
     }
@@ -142,7 +142,7 @@ TEST_F(MakeShortcutScript, WritesAValidEntryThatStartsTheProgram) {
         EXPECT_EQ(executable, !c.autostart); // desktops launch only executable entries
 
         if (validator) {
-            auto validated = testsupport::runProgram({*validator, path}, root.path(), environment);
+            auto validated = testsupport::runProgram({*validator, path}, root.path, environment);
             EXPECT_EQ(validated.exitCode, 0) << validated.out << validated.err;
             EXPECT_EQ(validated.out + validated.err, "");
         }

@@ -17,7 +17,7 @@ protected:
         std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
         const char* path = std::getenv("PATH");
         environment["PATH"] = bin + ":" + (path ? path : "/usr/bin:/bin");
-        environment["HOME"] = root.path();
+        environment["HOME"] = root.path;
     }
 
     testsupport::TempFolder root;

@@ -2,6 +2,8 @@
 // put back after a test, and the message boxes captured instead of shown.
 #pragma once
 
+#include "tests/support/TempFolder.h"
+
 #include "platform/MessageBox.h"
 
 #include <cstdlib>
@@ -14,34 +16,7 @@
 
 namespace testsupport {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "norvi-shell-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = std::filesystem::canonical(pattern).string();
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        // Folders made read-only by a test would stop the clean-up.
-        for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
-             it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-            if (it->is_directory(ec) && !it->is_symlink(ec))
-                std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                             std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using testsupport::TempFolder;
 
 // Creates the file and any folders above it.
 inline void writeFile(const std::string& path, const std::string& text = "x") {
