@@ -106,6 +106,16 @@ void prepareGl(int width, int height) {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 
+// One frame as the frame loop draws it, finished instead of swapped.
+void drawFrame(CAllocTex& scene, uint32_t now) {
+    scene.P.frameTime = scene.Q.frameTime = now;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawTrack(scene, scene.P);
+    drawTrack(scene, scene.Q);
+    glFinish();
+    restartBatchIfDone(scene);
+}
+
 // args: window width, height.
 void BM_SceneFrame(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
@@ -123,12 +133,7 @@ void BM_SceneFrame(benchmark::State& state) {
     uint32_t now = 0;
     for (auto _ : state) {
         now += frameMs;
-        scene.P.frameTime = scene.Q.frameTime = now;
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        drawTrack(scene, scene.P);
-        drawTrack(scene, scene.Q);
-        glFinish();
-        restartBatchIfDone(scene);
+        drawFrame(scene, now);
     }
     state.counters["frames/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -196,13 +201,8 @@ void BM_PacedFrameRate(benchmark::State& state) {
             int frames = 0;
             while (clock.milliseconds() - start < ms) {
                 uint32_t t = clock.milliseconds();
-                scene.P.frameTime = scene.Q.frameTime = t;
                 countFrame(paced, rate, t);
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                drawTrack(scene, scene.P);
-                drawTrack(scene, scene.Q);
-                glFinish();
-                restartBatchIfDone(scene);
+                drawFrame(scene, t);
                 std::this_thread::sleep_for(std::chrono::milliseconds(paced.sleepMs));
                 ++frames;
             }
