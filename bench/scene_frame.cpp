@@ -60,16 +60,9 @@ void setUpScene(CAllocTex& scene, platform::FakePlatform& clock) {
     clock.now = 0;
     resetTrack(scene.P, static_cast<float>(scene.LOOPMS), 0.6f, 0.2f, pCorners, 0);
     resetTrack(scene.Q, static_cast<float>(scene.LOOPMS), 0.6f, 0.2f, qCorners, 1);
-    std::vector<CTexture>& slots = scene.textureSlots;
-    scene.P.prevStrip = &slots[0];
-    scene.P.curStrip = &slots[2];
-    scene.P.nextStrip = &slots[4];
-    scene.Q.prevStrip = &slots[1];
-    scene.Q.curStrip = &slots[3];
-    scene.Q.nextStrip = &slots[5];
+    handSlotsToTracks(scene);
     scene.stepCount = 4;
     scene.cycleCount = 0;
-    scene.stripIndex = 0;
 }
 
 // As the frame loop would after a batch: counters back to a batch start, same slots.
@@ -92,18 +85,8 @@ void prepareGl(int width, int height) {
     gluPerspective(90.0, static_cast<double>(width) / height, 1.0, 5.0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glGenTextures(photosPerBatch, textureNames);
-    for (int i = 0; i < photosPerBatch; ++i) {
-        glBindTexture(GL_TEXTURE_2D, textureNames[i]);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-        const std::vector<uint8_t> texels = photo(i);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     texels.data());
-    }
-    glEnable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    for (int i = 0; i < photosPerBatch; ++i)
+        uploadTexture(textureNames[i], side, side, photo(i).data());
 }
 
 // One frame as the frame loop draws it, finished instead of swapped.

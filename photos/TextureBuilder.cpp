@@ -43,19 +43,6 @@ bool batchFits(const CAllocTex& pool) {
                pool.photoFiles.size();
 }
 
-void uploadPixelBuffer(uint32_t name, int32_t width, int32_t height) {
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 pixelBuffer.get());
-    glEnable(GL_TEXTURE_2D);
-    // The scene's fades set the current colour; modulate lets it scale the texels.
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-}
-
 void pumpEvents() {
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
@@ -107,6 +94,24 @@ int buildBatch(CAllocTex& pool) {
             return BatchNotPrepared;
     resetTrack(pool.P, static_cast<float>(pool.LOOPMS), pool.w, pool.v, pool.p, 0);
     resetTrack(pool.Q, static_cast<float>(pool.LOOPMS), pool.w, pool.v, pool.q, 1);
+    handSlotsToTracks(pool);
+    pool.loopRunning = true;
+    return BatchBuilt;
+}
+
+void uploadTexture(uint32_t name, int32_t width, int32_t height, const uint8_t* texels) {
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    glEnable(GL_TEXTURE_2D);
+    // The scene's fades set the current colour; modulate lets it scale the texels.
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+}
+
+void handSlotsToTracks(CAllocTex& pool) {
     std::vector<CTexture>& batch = pool.textureSlots;
     pool.P.prevStrip = &batch[0];
     pool.P.curStrip = &batch[2];
@@ -115,8 +120,6 @@ int buildBatch(CAllocTex& pool) {
     pool.Q.curStrip = &batch[3];
     pool.Q.nextStrip = &batch[5];
     pool.stripIndex = 0;
-    pool.loopRunning = true;
-    return BatchBuilt;
 }
 
 int buildBatch() {
@@ -150,7 +153,7 @@ bool makePhotoTexture(const CAllocTex& pool, CTexture& slot, int32_t index, cons
     }
 
     writeFades({pixelBuffer.get(), bytes}, width, height, fadeWidth, fadeStartRow);
-    uploadPixelBuffer(textureNames[index], width, height);
+    uploadTexture(textureNames[index], width, height, pixelBuffer.get());
     return true;
 }
 

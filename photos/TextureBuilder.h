@@ -48,6 +48,12 @@ bool makePhotoTexture(const CAllocTex& pool, CTexture& slot, int32_t index, cons
 // Generates `count` texture names and allocates the pixel buffer for width x height texels
 // when it is absent (or too small).
 bool prepareTextureNames(int32_t count, int32_t width, int32_t height);
+// Uploads width x height RGBA texels as texture `name` the way every photo is uploaded:
+// nearest filtering, clamped, modulated by the current colour.
+void uploadTexture(uint32_t name, int32_t width, int32_t height, const uint8_t* texels);
+// Starts the tracks on a built batch: slots 0, 2, 4 to the P track and 1, 3, 5 to the Q
+// track as leaving, middle and entering strip.
+void handSlotsToTracks(CAllocTex& pool);
 // Gives the slot a mesh of (cols + 1) x (rows + 1) points; on failure the slot keeps the
 // mesh it had.
 bool allocateMesh(CTexture& slot, int32_t cols, int32_t rows);

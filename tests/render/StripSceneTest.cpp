@@ -43,13 +43,7 @@ const Rgb slotColours[slotCount] = {{255, 0, 0},   {255, 255, 0}, {0, 255, 0},
                                     {0, 255, 255}, {0, 0, 255},   {255, 0, 255}};
 
 void upload(uint32_t name, const std::vector<uint8_t>& rgba) {
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texels, texels, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 rgba.data());
+    uploadTexture(name, texels, texels, rgba.data());
 }
 
 // Texel (column, row), row 0 at the bottom of the photo, from a function of both.
@@ -86,8 +80,6 @@ protected:
         glGenTextures(slotCount, textureNames);
         for (int i = 0; i < slotCount; ++i)
             upload(textureNames[i], solid(slotColours[i]));
-        glEnable(GL_TEXTURE_2D);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 
         scene.L = slotCount;
         scene.N = 2;
@@ -109,15 +101,9 @@ protected:
         platform.fake.now = start;
         resetTrack(scene.P, period, 0.5f, 0.1f, pFacing, 0);
         resetTrack(scene.Q, period, 0.5f, 0.1f, q, 1);
-        scene.P.prevStrip = &scene.textureSlots[0];
-        scene.P.curStrip = &scene.textureSlots[2];
-        scene.P.nextStrip = &scene.textureSlots[4];
-        scene.Q.prevStrip = &scene.textureSlots[1];
-        scene.Q.curStrip = &scene.textureSlots[3];
-        scene.Q.nextStrip = &scene.textureSlots[5];
+        handSlotsToTracks(scene);
         scene.stepCount = 4;
         scene.cycleCount = 0;
-        scene.stripIndex = 0;
         scene.fadeInPeak = 0;
     }
 
