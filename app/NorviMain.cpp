@@ -1,15 +1,19 @@
 #include "app/NorviMain.h"
 
 #include "app/Application.h"
+#include "app/DisplayState.h"
 #include "app/SessionEnd.h"
 #include "app/ShiftKeyWatch.h"
-#include "app/StarIcon.h"
+#include "shell/JapaneseFonts.h"
+#include "shell/TrayPictures.h"
 #include "app/TForm1.h"
 #include "app/TForm2.h"
 #include "photos/CAllocTex.h"
 #include "platform/LinuxPlatform.h"
 #include "platform/MessageBox.h"
 #include "render/TForm3.h"
+#include "settings/LoadSettings.h"
+#include "settings/TForm4.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -25,6 +29,7 @@ int runNorvi(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(starIcon());
+    installFontFallbacks();
     // Qt's own buttons and menus read in Japanese, like every text of the program.
     QTranslator qtJapanese;
     if (qtJapanese.load(QLocale(QLocale::Japanese), "qtbase", "_",
@@ -36,9 +41,14 @@ int runNorvi(int argc, char** argv) {
     TForm1 form1;
     TForm3 form3(allocTex);
     Form3 = &form3;
+    TForm4 form4(dialogValues);
+    Form4 = &form4;
+    // Closing the dialog returns the program to the idle state with a fresh idle period.
+    QObject::connect(&form4, &TForm4::closed, [] { setDisplayState(Idle); });
     watchSessionEnd(&form2);
 
     int result = quitRequested() ? 0 : QApplication::exec();
+    Form4 = nullptr;
     Form3 = nullptr;
     return result;
 }

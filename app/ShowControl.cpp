@@ -64,7 +64,10 @@ void TForm1::startShow() {
     addProgressLine("描画開始");
     setDisplayState(Drawing);
     runFrameLoop();
-    setDisplayState(Idle);
+    // A command handled inside the loop may have stopped the show to open a dialog; the
+    // dialog's state must stand until it closes.
+    if (displayState.state == Preparing || displayState.state == Drawing)
+        setDisplayState(Idle);
 }
 
 void TForm1::stopShow() {

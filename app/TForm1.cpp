@@ -3,7 +3,6 @@
 #include "app/Application.h"
 #include "app/DisplayState.h"
 #include "app/InstanceMutex.h"
-#include "app/StarIcon.h"
 #include "app/TForm2.h"
 #include "photos/CAllocTex.h"
 #include "photos/Catalogue.h"
@@ -15,6 +14,8 @@
 #include "render/TForm3.h"
 #include "settings/CIniFile.h"
 #include "shell/ScriptLauncher.h"
+#include "shell/TrayAnimation.h"
+#include "shell/TrayPictures.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -44,26 +45,6 @@ TForm1::~TForm1() {
         Form1 = nullptr;
     delete TrayIcon1;
     delete Popup;
-}
-
-void TForm1::createPopup() {
-    Popup = new QMenu;
-    Popup->setObjectName("Popup");
-    STARTDISP = Popup->addAction(startDisplayBitmap(), QStringLiteral("描画スタート(&D)"));
-    STARTDISP->setObjectName("STARTDISP");
-    connect(STARTDISP, &QAction::triggered, this, [this] { STARTDISPClick(); });
-    QUIT = Popup->addAction(QStringLiteral("アプリケーションの終了(&Q)"));
-    QUIT->setObjectName("QUIT");
-    connect(QUIT, &QAction::triggered, this, [] { quitApplication(); });
-    // The tray's check items; their commands come with the tray menu.
-    N1 = new QAction(QStringLiteral("トレイアイコンをアニメーションする(&A)"), Popup);
-    N3 = new QAction(QStringLiteral("スタートアップに登録(&R)"), Popup);
-    N4 = new QAction(QStringLiteral("デスクトップにショートカット(&T)"), Popup);
-    for (QAction* item : {N1, N3, N4})
-        item->setCheckable(true);
-    N1->setObjectName("N1");
-    N3->setObjectName("N3");
-    N4->setObjectName("N4");
 }
 
 void TForm1::FormCreate() {
@@ -108,12 +89,6 @@ void TForm1::FormCreate() {
     displayWindowReady = true;
 }
 
-void TForm1::setUpTrayIcon() {
-    N1->setChecked(allocTex.ANIMATION == 1);
-    N3->setChecked(allocTex.STARTUP == 1);
-    N4->setChecked(allocTex.DESKTOP == 1);
-}
-
 void TForm1::askFirstRunQuestions() {
     // FIRST is cleared in the file before anything is asked, so ending the program
     // during the questions does not repeat them.
@@ -148,10 +123,12 @@ void TForm1::askFirstRunQuestions() {
 // by a new icon object; until then the icon is retried every second.
 void TForm1::showTrayIcon() {
     auto makeIcon = [this] {
+        trayAnimation->setTarget(nullptr);
         delete TrayIcon1;
-        TrayIcon1 = new QSystemTrayIcon(starIcon());
+        TrayIcon1 = new QSystemTrayIcon(trayAnimation->currentIcon());
         TrayIcon1->setToolTip(QStringLiteral("ノルビ(norvi.exe)"));
         TrayIcon1->setContextMenu(Popup);
+        trayAnimation->setTarget(TrayIcon1);
         TrayIcon1->show();
     };
     makeIcon();

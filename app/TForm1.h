@@ -2,9 +2,13 @@
 // It also owns the tray icon and its popup menu.
 #pragma once
 
+#include <QIcon>
 #include <QWindow>
 
+#include <vector>
+
 class QMenu;
+class TrayAnimation;
 class QAction;
 class QSystemTrayIcon;
 class QTimer;
@@ -16,15 +20,37 @@ public:
     TForm1();
     ~TForm1() override;
 
+    // The popup menu of the tray icon and of the window itself, in its order.
     QMenu* Popup = nullptr;
     QAction* STARTDISP = nullptr;
+    QAction* SETTING = nullptr;
+    QMenu* OPENHELP = nullptr;
+    QAction* H1 = nullptr;
+    QAction* BLOG = nullptr;
+    QAction* VERINFO = nullptr;
+    QAction* N2 = nullptr;
     QAction* QUIT = nullptr;
+    QAction* OPENINI = nullptr;
     QAction* N1 = nullptr;
     QAction* N3 = nullptr;
     QAction* N4 = nullptr;
     QSystemTrayIcon* TrayIcon1 = nullptr;
+    std::vector<QIcon> ImageList1;
+    std::vector<QIcon> ImageList2;
+    TrayAnimation* trayAnimation = nullptr;
 
+    void PopupPopup();
+    void enableMenuItems();
     void STARTDISPClick();
+    void SETTINGClick();
+    void H1Click();
+    void BLOGClick();
+    void VERINFOClick();
+    void QUITClick();
+    void OPENINIClick();
+    void N1Click();
+    void N3Click();
+    void N4Click();
     void startShow();
     void stopShow();
     // Asks for a show to start from the event loop, outside the caller's handler.

@@ -1,0 +1,148 @@
+// The popup menu of the tray icon and the display window: its items, their enabling and
+// the commands that belong to the menu itself.
+#include "app/DisplayState.h"
+#include "app/ShiftKeyWatch.h"
+#include "app/TForm1.h"
+#include "app/Application.h"
+#include "photos/CAllocTex.h"
+#include "platform/Platform.h"
+#include "settings/TForm4.h"
+#include "shell/OpenCommands.h"
+#include "shell/TAboutBox.h"
+#include "shell/TrayAnimation.h"
+#include "shell/TrayMenuRules.h"
+#include "shell/TrayPictures.h"
+
+#include <QMenu>
+
+void TForm1::createPopup() {
+    Popup = new QMenu;
+    Popup->setObjectName("Popup");
+    auto add = [this](QMenu* menu, const char* name, const QString& caption,
+                      void (TForm1::*click)()) {
+        QAction* item = menu->addAction(caption);
+        item->setObjectName(name);
+        connect(item, &QAction::triggered, this, [this, click] { (this->*click)(); });
+        return item;
+    };
+    STARTDISP =
+        add(Popup, "STARTDISP", QStringLiteral("描画スタート(&D)"), &TForm1::STARTDISPClick);
+    STARTDISP->setIcon(startDisplayBitmap());
+    SETTING = add(Popup, "SETTING", QStringLiteral("設定(&S)"), &TForm1::SETTINGClick);
+    OPENHELP = Popup->addMenu(QStringLiteral("ヘルプ(&H)"));
+    OPENHELP->setObjectName("OPENHELP");
+    H1 = add(OPENHELP, "H1", QStringLiteral("ヘルプを開く(&H)"), &TForm1::H1Click);
+    BLOG = add(OPENHELP, "BLOG", QStringLiteral("作者のブログを開く(&B)"), &TForm1::BLOGClick);
+    VERINFO = add(OPENHELP, "VERINFO", QStringLiteral("バージョン情報(&V)"), &TForm1::VERINFOClick);
+    N2 = Popup->addSeparator();
+    N2->setObjectName("N2");
+    QUIT = add(Popup, "QUIT", QStringLiteral("アプリケーションの終了(&Q)"), &TForm1::QUITClick);
+    // Qt menus have no second column: the second column's items follow a separator.
+    Popup->addSeparator();
+    OPENINI =
+        add(Popup, "OPENINI", QStringLiteral("初期化ファイルを開く(&I)"), &TForm1::OPENINIClick);
+    N1 = add(Popup, "N1", QStringLiteral("トレイアイコンをアニメーションする(&A)"),
+             &TForm1::N1Click);
+    N3 = add(Popup, "N3", QStringLiteral("スタートアップに登録(&R)"), &TForm1::N3Click);
+    N4 = add(Popup, "N4", QStringLiteral("デスクトップにショートカット(&T)"), &TForm1::N4Click);
+    for (QAction* item : {N1, N3, N4})
+        item->setCheckable(true);
+    N1->setChecked(true);
+    connect(Popup, &QMenu::aboutToShow, this, [this] { PopupPopup(); });
+
+    ImageList1 = imageList1();
+    ImageList2 = imageList2();
+    trayAnimation = new TrayAnimation(this);
+    trayAnimation->setRestingIcon(starIcon());
+    trayAnimation->setFrames(ImageList2);
+    trayAnimation->setInterval(500);
+}
+
+void TForm1::setUpTrayIcon() {
+    trayAnimation->setFrames(allocTex.ANIMATEPATTERN == 1 ? ImageList1 : ImageList2);
+    trayAnimation->setInterval(allocTex.ANIMATEINTERVAL);
+    trayAnimation->setAnimate(allocTex.ANIMATION == 1);
+    N1->setChecked(allocTex.ANIMATION == 1);
+    N3->setChecked(allocTex.STARTUP == 1);
+    N4->setChecked(allocTex.DESKTOP == 1);
+}
+
+void TForm1::PopupPopup() {
+    // Asked of the display at this moment, not taken from the monitor's last look.
+    if (platform::current().shiftDown()) {
+        STARTDISP->setEnabled(false);
+        SETTING->setEnabled(false);
+    } else {
+        enableMenuItems();
+    }
+    if (auto tick =
+            tickFromPresence(platform::SpecialFolder::Startup, allocTex.SHORTCUT, allocTex.STARTUP))
+        N3->setChecked(*tick);
+    if (auto tick =
+            tickFromPresence(platform::SpecialFolder::Desktop, allocTex.SHORTCUT, allocTex.DESKTOP))
+        N4->setChecked(*tick);
+}
+
+void TForm1::enableMenuItems() {
+    std::optional<MenuItemStates> states = menuItemStates(displayState.state);
+    if (!states)
+        return;
+    STARTDISP->setEnabled(states->startDisplay);
+    SETTING->setEnabled(states->setting);
+    VERINFO->setEnabled(states->versionInfo);
+    QUIT->setEnabled(states->quit);
+}
+
+void TForm1::N1Click() {
+    // The action has already inverted its tick.
+    bool on = N1->isChecked();
+    trayAnimation->setInterval(allocTex.ANIMATEINTERVAL);
+    trayAnimation->setAnimate(on);
+    allocTex.ANIMATION = on ? 1 : 0;
+}
+
+void TForm1::N3Click() {
+    N3->setChecked(toggleShortcutItem(!N3->isChecked(), platform::SpecialFolder::Startup,
+                                      allocTex.SHORTCUT, allocTex.STARTUP, false));
+}
+
+void TForm1::N4Click() {
+    N4->setChecked(toggleShortcutItem(!N4->isChecked(), platform::SpecialFolder::Desktop,
+                                      allocTex.SHORTCUT, allocTex.DESKTOP, true));
+}
+
+void TForm1::SETTINGClick() {
+    if (shiftKeyWatch.down || !Form4)
+        return;
+    if (displayState.state == Preparing || displayState.state == Drawing)
+        stopShow();
+    setDisplayState(SettingsOpen);
+    Form4->openDialog();
+}
+
+void TForm1::VERINFOClick() {
+    if (shiftKeyWatch.down)
+        return;
+    setDisplayState(AboutOpen);
+    {
+        TAboutBox aboutBox;
+        aboutBox.exec();
+    }
+    setDisplayState(Idle);
+}
+
+void TForm1::H1Click() {
+    openHelp();
+}
+
+void TForm1::BLOGClick() {
+    openBlog();
+}
+
+void TForm1::OPENINIClick() {
+    openSettingsFile();
+}
+
+void TForm1::QUITClick() {
+    quitApplication();
+}

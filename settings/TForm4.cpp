@@ -1,0 +1,212 @@
+#include "settings/TForm4.h"
+
+#include "platform/MessageBox.h"
+#include "settings/CIniFile.h"
+#include "settings/IntegerText.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+
+TForm4* Form4 = nullptr;
+
+namespace {
+
+// One edit box: the value it stands for, the factor between box and value, and the range
+// and step of its up-down control. In the order the dialog shows, compares and takes them.
+struct EditBox {
+    UpDownEdit* Ui_TForm4::*edit;
+    int32_t DialogValues::*member;
+    int32_t scale;
+    int minimum, maximum, step;
+};
+
+constexpr std::array<EditBox, 6> editBoxes{{
+    {&Ui_TForm4::Edit7, &DialogValues::L, 1, 6, 30, 2},
+    {&Ui_TForm4::Edit8, &DialogValues::N, 1, 2, 60, 1},
+    {&Ui_TForm4::Edit9, &DialogValues::LOOPMS, 100, 50, 600, 2}, // tenths of a second
+    {&Ui_TForm4::Edit6, &DialogValues::FPS, 1, 20, 60, 1},
+    {&Ui_TForm4::Edit4, &DialogValues::TIME1, 1, 1, 60, 1},
+    {&Ui_TForm4::Edit5, &DialogValues::TIME2, 1, 1, 60, 1},
+}};
+
+QString shownText(int32_t value, int32_t scale) {
+    return QString::number(value / scale);
+}
+
+// Clears both radio buttons of a panel; an exclusive group would keep one ticked.
+void untick(QButtonGroup* group) {
+    group->setExclusive(false);
+    for (QAbstractButton* button : group->buttons())
+        button->setChecked(false);
+    group->setExclusive(true);
+}
+
+const char* const discardQuestion = "変更が保存されていませんが、パネルを閉じてよろしいですか？";
+
+} // namespace
+
+TForm4::TForm4(DialogValues& values, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      values_(values) {
+    setupUi(this);
+    setFixedSize(858, 296);
+    for (const EditBox& box : editBoxes)
+        (this->*box.edit)->setUpDown(box.minimum, box.maximum, box.step);
+
+    Timer1.setObjectName("Timer1");
+    Timer1.setInterval(500);
+    connect(&Timer1, &QTimer::timeout, this, &TForm4::Timer1Timer);
+    connect(OKButton, &QPushButton::clicked, this, &TForm4::OKButtonClick);
+    connect(SaveButton, &QPushButton::clicked, this, &TForm4::SaveButtonClick);
+    connect(CancelButton, &QPushButton::clicked, this, &TForm4::CancelButtonClick);
+    FormCreate();
+}
+
+TForm4::~TForm4() {
+    FormDestroy();
+}
+
+void TForm4::FormCreate() {
+    showDialogValues();
+}
+
+void TForm4::FormDestroy() {
+    Timer1.stop();
+}
+
+void TForm4::openDialog() {
+    show();
+    raise();
+    activateWindow();
+    SaveButton->setEnabled(false);
+    Timer1.start();
+    showDialogValues();
+}
+
+void TForm4::showDialogValues() {
+    for (const EditBox& box : editBoxes)
+        (this->*box.edit)->setValue(values_.*box.member / box.scale);
+
+    untick(Panel3Group);
+    if (values_.F3DIALOG == 1)
+        RadioButton1->setChecked(true);
+    else if (values_.F3DIALOG == 2)
+        RadioButton2->setChecked(true);
+
+    untick(Panel1Group);
+    if (values_.KEYCHECK == 0)
+        RadioButton4->setChecked(true);
+    else if (values_.KEYCHECK == 1)
+        RadioButton3->setChecked(true);
+}
+
+bool TForm4::dialogUnchanged() const {
+    for (const EditBox& box : editBoxes) {
+        if ((this->*box.edit)->text() != shownText(values_.*box.member, box.scale))
+            return false;
+    }
+    // A value the radio buttons cannot show leaves its panel out of the comparison.
+    if ((values_.F3DIALOG == 1 && !RadioButton1->isChecked()) ||
+        (values_.F3DIALOG == 2 && !RadioButton2->isChecked()))
+        return false;
+    if ((values_.KEYCHECK == 0 && !RadioButton4->isChecked()) ||
+        (values_.KEYCHECK == 1 && !RadioButton3->isChecked()))
+        return false;
+    return true;
+}
+
+bool TForm4::takeDialogValues() {
+    for (const EditBox& box : editBoxes) {
+        std::string text = (this->*box.edit)->text().toStdString();
+        std::optional<int32_t> number = integerFromText(text);
+        // A number whose value would not fit is no more an integer setting than "abc".
+        int64_t value = number ? int64_t{*number} * box.scale : 0;
+        if (!number || value < std::numeric_limits<int32_t>::min() ||
+            value > std::numeric_limits<int32_t>::max()) {
+            messages::showMessage(notAnIntegerMessage(text));
+            return false;
+        }
+        values_.*box.member = static_cast<int32_t>(value);
+    }
+    if (RadioButton1->isChecked())
+        values_.F3DIALOG = 1;
+    else if (RadioButton2->isChecked())
+        values_.F3DIALOG = 2;
+    if (RadioButton4->isChecked())
+        values_.KEYCHECK = 0;
+    else if (RadioButton3->isChecked())
+        values_.KEYCHECK = 1;
+    return true;
+}
+
+void TForm4::saveDialogValues() {
+    settingsFile.writeInt("L", values_.L);
+    settingsFile.writeInt("N", values_.N);
+    settingsFile.writeInt("LOOPMS", values_.LOOPMS);
+    settingsFile.writeInt("FPS", values_.FPS);
+    settingsFile.writeInt("TIME1", values_.TIME1);
+    settingsFile.writeInt("TIME2", values_.TIME2);
+    settingsFile.writeInt("F3DIALOG", values_.F3DIALOG);
+    settingsFile.writeInt("KEYCHECK", values_.KEYCHECK);
+}
+
+void TForm4::Timer1Timer() {
+    SaveButton->setEnabled(!dialogUnchanged());
+}
+
+void TForm4::OKButtonClick() {
+    if (!takeDialogValues())
+        return;
+    saveDialogValues();
+    close();
+}
+
+void TForm4::SaveButtonClick() {
+    if (takeDialogValues())
+        saveDialogValues();
+}
+
+void TForm4::CancelButtonClick() {
+    close();
+}
+
+void TForm4::reject() {
+    close();
+}
+
+void TForm4::closeEvent(QCloseEvent* event) {
+    // Only an open dialog has anything to ask about or to report.
+    if (!isVisible()) {
+        event->accept();
+        return;
+    }
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    FormClose();
+}
+
+void TForm4::FormCloseQuery(bool& canClose) {
+    if (dialogUnchanged()) {
+        canClose = true;
+        return;
+    }
+    canClose = messages::askYesNo(discardQuestion, "確認");
+    if (canClose)
+        showDialogValues();
+}
+
+void TForm4::FormClose() {
+    emit closed();
+}

@@ -1,0 +1,58 @@
+// The settings dialog: shows the eight dialog values, lets the user change them with the
+// up-down controls and writes them to Settei.ini. The running program keeps the settings
+// it loaded; the saved values count from the next start, as the dialog itself says.
+#pragma once
+
+#include "settings/AppSettings.h"
+#include "ui_TForm4.h"
+
+#include <QDialog>
+#include <QTimer>
+
+class QCloseEvent;
+
+class TForm4 : public QDialog, public Ui_TForm4 {
+    Q_OBJECT
+public:
+    // The dialog edits `values` (the program passes the process-wide dialogValues).
+    explicit TForm4(DialogValues& values, QWidget* parent = nullptr);
+    ~TForm4() override;
+
+    // Switches SaveButton while the dialog is open; keeps running once started.
+    QTimer Timer1;
+
+    // What the tray's settings command does once it has set the display state.
+    void openDialog();
+
+    void showDialogValues();
+    bool dialogUnchanged() const;
+    // False, after telling the user, when a box does not hold an integer; the boxes before
+    // it are taken, the rest of the values stay as they were.
+    bool takeDialogValues();
+    void saveDialogValues();
+
+    void Timer1Timer();
+    void OKButtonClick();
+    void SaveButtonClick();
+    void CancelButtonClick();
+
+    // Esc closes through the same question as every other way of closing.
+    void reject() override;
+
+signals:
+    // The dialog was closed (and hidden); the program returns to idle.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormCloseQuery(bool& canClose);
+    void FormClose();
+    void FormDestroy();
+
+    DialogValues& values_;
+};
+
+extern TForm4* Form4;

@@ -1,0 +1,305 @@
+// The tray menu as the user meets it: its items, their enabling in each state, the ticks
+// that follow the shortcut files, the check commands and the two dialog commands.
+#include "app/DisplayState.h"
+#include "app/ShiftKeyWatch.h"
+#include "app/TForm1.h"
+#include "photos/CAllocTex.h"
+#include "settings/LoadSettings.h"
+#include "settings/TForm4.h"
+#include "shell/TrayAnimation.h"
+#include "tests/shell/ShellTestSupport.h"
+
+#include "platform/FakePlatform.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "tray_menu_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* instance = new QApplication(argc, argv);
+    return *instance;
+}
+
+const std::string kShortcut = "Norvi_test.desktop";
+
+class TrayMenuTest : public ::testing::Test {
+protected:
+    TrayMenuTest() {
+        app();
+        std::filesystem::create_directories(programDir);
+        std::filesystem::create_directories(startupDir);
+        std::filesystem::create_directories(desktopDir);
+        fake().exePath = programDir + "/norvi";
+        fake().folders[platform::SpecialFolder::Startup] = startupDir;
+        fake().folders[platform::SpecialFolder::Desktop] = desktopDir;
+        testsupport::writeFile(programDir + "/makeShortcut.sh");
+        allocTex.SHORTCUT = kShortcut;
+        allocTex.STARTUP = 0;
+        allocTex.DESKTOP = 0;
+        allocTex.ANIMATION = 1;
+        allocTex.ANIMATEINTERVAL = 300;
+        shiftKeyWatch.down = false;
+        // Without loaded settings the window builds its menu and stops there.
+        settingsLoaded = false;
+        form1 = std::make_unique<TForm1>();
+        displayState.state = Idle;
+    }
+    ~TrayMenuTest() override { form1.reset(); }
+
+    platform::FakePlatform& fake() { return platform.fake; }
+    TForm1& form() { return *form1; }
+    void setAll(bool enabled) {
+        for (QAction* item : {form().STARTDISP, form().SETTING, form().VERINFO, form().QUIT})
+            item->setEnabled(enabled);
+    }
+    std::vector<bool> enabledStates() {
+        return {form().STARTDISP->isEnabled(), form().SETTING->isEnabled(),
+                form().VERINFO->isEnabled(), form().QUIT->isEnabled()};
+    }
+    // The user clicks a check item: Qt flips the tick, then runs the command.
+    void click(QAction* item) { item->trigger(); }
+
+    testsupport::TempFolder root;
+    const std::string programDir = root / "program";
+    const std::string startupDir = root / "autostart";
+    const std::string desktopDir = root / "Desktop";
+    testsupport::CurrentDirectoryGuard cwd;
+    platform::ScopedFakePlatform platform;
+    testsupport::ShownMessages shown;
+    std::unique_ptr<TForm1> form1;
+};
+
+TEST_F(TrayMenuTest, ItemsComeInTheMenusOrderWithTheSecondColumnAfterASeparator) {
+    QStringList texts;
+    for (QAction* item : form().Popup->actions())
+        texts << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    EXPECT_EQ(texts, (QStringList{"描画スタート(&D)", "設定(&S)", "ヘルプ(&H)", "-",
+                                  "アプリケーションの終了(&Q)", "-", "初期化ファイルを開く(&I)",
+                                  "トレイアイコンをアニメーションする(&A)",
+                                  "スタートアップに登録(&R)", "デスクトップにショートカット(&T)"}));
+    QStringList help;
+    for (QAction* item : form().OPENHELP->actions())
+        help << item->text();
+    EXPECT_EQ(help,
+              (QStringList{"ヘルプを開く(&H)", "作者のブログを開く(&B)", "バージョン情報(&V)"}));
+    EXPECT_FALSE(form().STARTDISP->icon().isNull());
+    for (QAction* item : {form().N1, form().N3, form().N4})
+        EXPECT_TRUE(item->isCheckable());
+}
+
+TEST_F(TrayMenuTest, EnablingFollowsTheDisplayState) {
+    struct Case {
+        int32_t state;
+        bool startFrom; // enabled state of the four items before the menu opens
+        std::vector<bool> expected;
+    };
+    const Case cases[] = {
+        {Starting, true, {true, true, true, true}},      // unchanged
+        {Starting, false, {false, false, false, false}}, // unchanged
+        {Preparing, true, {false, false, false, true}},
+        {Idle, false, {true, true, true, true}},
+        {Drawing, true, {false, false, false, true}},
+        {SettingsOpen, true, {false, false, false, false}},
+        {AboutOpen, false, {false, false, false, true}},
+        {6, true, {true, true, true, true}}, // unknown: unchanged
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        setAll(c.startFrom);
+        displayState.state = c.state;
+        form().PopupPopup();
+        EXPECT_EQ(enabledStates(), c.expected);
+        // The items outside the table are never disabled.
+        for (QAction* item :
+             {form().H1, form().BLOG, form().OPENINI, form().N1, form().N3, form().N4})
+            EXPECT_TRUE(item->isEnabled());
+    }
+}
+
+TEST_F(TrayMenuTest, ShiftHeldDisablesOnlyTheShowAndSettingsCommands) {
+    displayState.state = Drawing;
+    form().PopupPopup(); // VERINFO off, QUIT on
+    displayState.state = Idle;
+    fake().shift = true;
+    form().PopupPopup();
+    EXPECT_EQ(enabledStates(), (std::vector<bool>{false, false, false, true}));
+    fake().shift = false;
+    form().PopupPopup();
+    EXPECT_EQ(enabledStates(), (std::vector<bool>{true, true, true, true}));
+}
+
+TEST_F(TrayMenuTest, TicksShowWhetherTheShortcutFilesExistWhenTheMenuOpens) {
+    testsupport::writeFile(startupDir + "/" + kShortcut);
+    form().PopupPopup();
+    EXPECT_TRUE(form().N3->isChecked());
+    EXPECT_EQ(allocTex.STARTUP, 1);
+    EXPECT_FALSE(form().N4->isChecked());
+    EXPECT_EQ(allocTex.DESKTOP, 0);
+
+    // Deleted by hand while the program runs.
+    std::filesystem::remove(startupDir + "/" + kShortcut);
+    form().PopupPopup();
+    EXPECT_FALSE(form().N3->isChecked());
+    EXPECT_EQ(allocTex.STARTUP, 0);
+
+    // A folder that cannot be found leaves tick and setting as they were.
+    form().N4->setChecked(true);
+    allocTex.DESKTOP = 1;
+    fake().folders.erase(platform::SpecialFolder::Desktop);
+    form().PopupPopup();
+    EXPECT_TRUE(form().N4->isChecked());
+    EXPECT_EQ(allocTex.DESKTOP, 1);
+}
+
+TEST_F(TrayMenuTest, AnimationItemStopsAndResumesTheAnimation) {
+    TrayAnimation& animation = *form().trayAnimation;
+    form().N1->setChecked(true);
+    animation.setAnimate(true);
+    click(form().N1);
+    EXPECT_FALSE(form().N1->isChecked());
+    EXPECT_FALSE(animation.animating());
+    EXPECT_EQ(allocTex.ANIMATION, 0);
+    click(form().N1);
+    EXPECT_TRUE(form().N1->isChecked());
+    EXPECT_TRUE(animation.animating());
+    EXPECT_EQ(animation.interval(), 300);
+    EXPECT_EQ(allocTex.ANIMATION, 1);
+}
+
+TEST_F(TrayMenuTest, ShortcutItemsCreateAndDelete) {
+    struct Case {
+        const char* label;
+        QAction* TForm1::*item;
+        int32_t AppSettings::*setting;
+        platform::SpecialFolder folder;
+        std::string folderPath;
+    };
+    const Case cases[] = {
+        {"startup", &TForm1::N3, &AppSettings::STARTUP, platform::SpecialFolder::Startup,
+         startupDir},
+        {"desktop", &TForm1::N4, &AppSettings::DESKTOP, platform::SpecialFolder::Desktop,
+         desktopDir},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QAction* item = form().*c.item;
+        int32_t& setting = allocTex.*c.setting;
+        shown.texts.clear();
+        fake().launched.clear();
+
+        click(item);
+        EXPECT_TRUE(item->isChecked());
+        EXPECT_EQ(setting, 1);
+        EXPECT_EQ(fake().launched.size(), 1u);
+        EXPECT_EQ(shown.texts, std::vector<std::string>{"ショートカットを作成しました。"});
+
+        // The fake launcher runs no script; the file the script would make.
+        testsupport::writeFile(c.folderPath + "/" + kShortcut);
+        click(item);
+        EXPECT_FALSE(item->isChecked());
+        EXPECT_EQ(setting, 0);
+        EXPECT_FALSE(std::filesystem::exists(c.folderPath + "/" + kShortcut));
+        EXPECT_EQ(shown.texts.back(), "ショートカットを削除しました。");
+    }
+}
+
+TEST_F(TrayMenuTest, MissingScriptLeavesTheItemUnticked) {
+    std::filesystem::remove(programDir + "/makeShortcut.sh");
+    click(form().N3);
+    EXPECT_FALSE(form().N3->isChecked());
+    EXPECT_EQ(allocTex.STARTUP, 0);
+    EXPECT_EQ(shown.texts, (std::vector<std::string>{"必要な sh ファイルがありません。",
+                                                     "ショートカットの作成を失敗しました。"}));
+}
+
+TEST_F(TrayMenuTest, FailedDeletionsKeepTheSettingAndOnlyTheDesktopItemShowsTheCode) {
+    // The ticks came from the settings at start; now neither folder can be found.
+    fake().folders.clear();
+    allocTex.STARTUP = 1;
+    allocTex.DESKTOP = 1;
+    form().N3->setChecked(true);
+    form().N4->setChecked(true);
+
+    click(form().N3);
+    EXPECT_EQ(shown.texts, std::vector<std::string>{"ショートカットの削除を失敗しました。"});
+    EXPECT_FALSE(form().N3->isChecked());
+    EXPECT_EQ(allocTex.STARTUP, 1);
+
+    shown.texts.clear();
+    click(form().N4);
+    EXPECT_EQ(shown.texts, (std::vector<std::string>{"0", "ショートカットの削除を失敗しました。"}));
+    EXPECT_FALSE(form().N4->isChecked());
+    EXPECT_EQ(allocTex.DESKTOP, 1);
+
+    // Present folder, no file: the code of "not found".
+    fake().folders[platform::SpecialFolder::Desktop] = desktopDir;
+    form().N4->setChecked(true);
+    shown.texts.clear();
+    click(form().N4);
+    EXPECT_EQ(shown.texts, (std::vector<std::string>{"1", "ショートカットの削除を失敗しました。"}));
+}
+
+TEST_F(TrayMenuTest, SettingsCommandOpensTheDialogInItsOwnState) {
+    DialogValues values{6, 2, 60000, 30, 5, 30, 1, 1};
+    TForm4 dialog(values);
+    Form4 = &dialog;
+    QObject::connect(&dialog, &TForm4::closed, [] { setDisplayState(Idle); });
+
+    shiftKeyWatch.down = true;
+    form().SETTINGClick();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(displayState.state, Idle);
+
+    shiftKeyWatch.down = false;
+    form().SETTINGClick();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(displayState.state, SettingsOpen);
+    EXPECT_FALSE(dialog.SaveButton->isEnabled());
+    EXPECT_TRUE(dialog.Timer1.isActive());
+    form().PopupPopup();
+    EXPECT_FALSE(form().QUIT->isEnabled());
+
+    fake().now = 5000;
+    dialog.close();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(displayState.state, Idle);
+    EXPECT_EQ(displayState.idleStartTime, 5000u);
+    Form4 = nullptr;
+}
+
+TEST_F(TrayMenuTest, VersionCommandShowsTheAboutBoxModally) {
+    shiftKeyWatch.down = true;
+    form().VERINFOClick(); // does nothing, so it returns at once
+    EXPECT_EQ(displayState.state, Idle);
+    shiftKeyWatch.down = false;
+
+    QString title;
+    int32_t stateWhileOpen = -1;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        stateWhileOpen = displayState.state;
+        for (QAbstractButton* button : box->findChildren<QAbstractButton*>())
+            if (button->text() == "OK")
+                button->click();
+    });
+    form().VERINFOClick();
+    EXPECT_EQ(title, "バージョン情報");
+    EXPECT_EQ(stateWhileOpen, AboutOpen);
+    EXPECT_EQ(displayState.state, Idle);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+} // namespace
