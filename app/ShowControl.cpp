@@ -62,10 +62,11 @@ void TForm1::startShow() {
         return;
     }
     addProgressLine("描画開始");
-    setDisplayState(Drawing);
+    // A stop during the first batch's build has already set the state, perhaps to that of
+    // the settings dialog it opened; that state must stand until the dialog closes.
+    if (displayState.state == Preparing)
+        setDisplayState(Drawing);
     runFrameLoop();
-    // A command handled inside the loop may have stopped the show to open a dialog; the
-    // dialog's state must stand until it closes.
     if (displayState.state == Preparing || displayState.state == Drawing)
         setDisplayState(Idle);
 }

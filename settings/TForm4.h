@@ -35,6 +35,8 @@ public:
     void OKButtonClick();
     void SaveButtonClick();
     void CancelButtonClick();
+    // No Edit4Enter ... Edit9Enter: the boxes' text is read-only (UpDownEdit), so the focus
+    // can stay in a box without letting anything be typed.
 
     // Esc closes through the same question as every other way of closing.
     void reject() override;

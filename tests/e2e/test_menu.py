@@ -1,0 +1,233 @@
+"""The tray menu as a person uses it: what each item shows in each state, the shortcut
+check items, the animation, and the settings and version dialogs."""
+
+import os
+import subprocess
+import time
+
+import accessibility
+from desktop import wait_until
+from dialogs import shown_dialog
+from norvi_case import NorviTestCase
+from show_view import ShowWindows
+
+START = "描画スタート(&D)"
+SETTING = "設定(&S)"
+HELP = "ヘルプ(&H)"
+VERINFO = "バージョン情報(&V)"
+QUIT = "アプリケーションの終了(&Q)"
+ANIMATION = "トレイアイコンをアニメーションする(&A)"
+STARTUP = "スタートアップに登録(&R)"
+DESKTOP = "デスクトップにショートカット(&T)"
+TITLE = "ノルビ(norvi.exe)"
+UNSAVED = "変更が保存されていませんが、パネルを閉じてよろしいですか？"
+
+DISPLAY = {"F1LEFT": 0, "F1TOP": 0, "F1W": 800, "F1H": 600, "F3DIALOG": 1}
+# Seconds instead of minutes; no show starts by itself within a test unless it asks.
+QUIET = {"KEISUU": 1000, "TIME1": 600, "TIME2": 600}
+# The settings dialog's spin boxes row by row: TIME1, TIME2, L, LOOPMS/100, N, FPS.
+TIME1_BOX, LOOPMS_BOX = 0, 3
+
+
+class MenuTest(NorviTestCase):
+    def start_quietly(self, **settings):
+        norvi = self.start_in_tray(**{**DISPLAY, **QUIET, **settings})
+        self.windows = ShowWindows(self.desktop, norvi, (DISPLAY["F1W"], DISPLAY["F1H"]))
+        return norvi
+
+    def menu(self, norvi):
+        return self.desktop.open_tray_menu(norvi)
+
+    def close_menus(self):
+        self.desktop.tool(["xdotool", "key", "Escape"])
+        self.desktop.tool(["xdotool", "key", "Escape"])
+        time.sleep(0.2)
+
+    def states(self, menu, *texts):
+        return {text: (menu.item(text).enabled, menu.item(text).checked) for text in texts}
+
+    def help_menu(self, norvi, menu):
+        """Opens the help submenu by pointing at its item, as a person does."""
+        with accessibility.MenuWatch(norvi.pid) as watch:
+            x, y = menu.item_center(HELP)
+            self.desktop.tool(["xdotool", "mousemove", str(x), str(y)])
+            return self.desktop._wait(
+                lambda: (m := watch.menu()) is not None and VERINFO.replace("&", "") in
+                [t.replace("&", "") for t in m.texts()] and m,
+                "the help submenu", 10)
+
+    def settings_dialog(self, norvi):
+        return self.desktop._wait(lambda: shown_dialog(norvi.pid, TITLE, "保存"),
+                                  "the settings dialog", 10)
+
+    def wait_hidden(self, dialog):
+        self.desktop._wait(dialog.gone, f"the dialog {dialog.title!r} to close", 10)
+
+    def test_enabling_in_each_state_and_with_shift(self):
+        norvi = self.start_quietly()
+        idle = self.menu(norvi)
+        self.assertEqual(self.states(idle, START, SETTING, QUIT, ANIMATION, STARTUP, DESKTOP),
+                         {START: (True, False), SETTING: (True, False), QUIT: (True, False),
+                          ANIMATION: (True, True), STARTUP: (True, False),
+                          DESKTOP: (True, False)})
+        self.assertTrue(self.help_menu(norvi, idle).item(VERINFO).enabled)
+        self.close_menus()
+
+        # Shift held as the menu opens: only the show and settings commands go grey.
+        self.desktop.tool(["xdotool", "keydown", "shift"])
+        try:
+            shifted = self.menu(norvi)
+        finally:
+            self.desktop.tool(["xdotool", "keyup", "shift"])
+        self.assertEqual(self.states(shifted, START, SETTING, QUIT),
+                         {START: (False, False), SETTING: (False, False), QUIT: (True, False)})
+        self.assertTrue(self.help_menu(norvi, shifted).item(VERINFO).enabled)
+        self.close_menus()
+
+        # During a show only quitting (and the items never disabled) stay usable.
+        self.desktop.choose(self.menu(norvi), START)
+        self.desktop._wait(self.windows.display, "the show to start", 30)
+        drawing = self.menu(norvi)
+        self.assertEqual(self.states(drawing, START, SETTING, QUIT, STARTUP),
+                         {START: (False, False), SETTING: (False, False), QUIT: (True, False),
+                          STARTUP: (True, False)})
+        self.assertFalse(self.help_menu(norvi, drawing).item(VERINFO).enabled)
+        self.close_menus()
+        # The clicks were input: the show ends once its first seconds are over.
+        self.desktop._wait(lambda: self.windows.display() is None, "the show to stop", 30)
+
+        # With the settings dialog open, quitting is not offered either.
+        self.desktop.choose(self.menu(norvi), SETTING)
+        dialog = self.settings_dialog(norvi)
+        settings_open = self.menu(norvi)
+        self.assertEqual(self.states(settings_open, START, SETTING, QUIT),
+                         {START: (False, False), SETTING: (False, False),
+                          QUIT: (False, False)})
+        self.close_menus()
+        self.desktop.click(*dialog.button("ｷｬﾝｾﾙ").center)
+        self.wait_hidden(dialog)
+        self.assertTrue(self.menu(norvi).item(QUIT).enabled)
+        self.close_menus()
+
+    def test_shortcut_items_create_and_delete_the_files(self):
+        norvi = self.start_quietly()
+        for text, path in ((STARTUP, self.autostart_shortcut), (DESKTOP, self.desktop_shortcut)):
+            with self.subTest(text):
+                self.desktop.choose(self.menu(norvi), text)
+                self.expect_message(norvi, "ショートカットを作成しました。")
+                wait_until(lambda: os.path.isfile(path), f"{path} to be made")
+                with open(path, encoding="utf-8") as entry:
+                    self.assertIn(f"Exec=\"{self.folder.norvi}\"", entry.read())
+                menu = self.menu(norvi)
+                self.assertTrue(menu.item(text).checked)
+                self.desktop.choose(menu, text)
+                self.expect_message(norvi, "ショートカットを削除しました。")
+                self.assertFalse(os.path.exists(path))
+                self.assertFalse(self.menu(norvi).item(text).checked)
+                self.close_menus()
+
+        # A shortcut deleted by hand: the next opening shows it unticked, and the exit
+        # stores that.
+        self.desktop.choose(self.menu(norvi), STARTUP)
+        self.expect_message(norvi, "ショートカットを作成しました。")
+        wait_until(lambda: os.path.isfile(self.autostart_shortcut), "the shortcut")
+        os.remove(self.autostart_shortcut)
+        self.assertFalse(self.menu(norvi).item(STARTUP).checked)
+        self.close_menus()
+        self.wait_for_placement_capture()
+        self.desktop.choose(self.menu(norvi), QUIT)
+        self.expect_message(norvi, "ノルビ(Norvi.exe)を終了します。", answer="はい")
+        self.desktop.wait_for_exit(norvi)
+        self.assertEqual(self.folder.setting("STARTUP"), "0")
+
+    def test_settings_dialog_saves_and_asks_before_discarding(self):
+        norvi = self.start_quietly(LOOPMS=10000, TIME1=5)
+        self.desktop.choose(self.menu(norvi), SETTING)
+        dialog = self.settings_dialog(norvi)
+        self.assertIn("設定は次回起動時から有効になります。", dialog.labels)
+        self.assertFalse(dialog.button("保存").enabled)
+        spins = dialog.spin_boxes()
+        self.assertEqual([spin.value for spin in spins], [5, 600, 6, 100, 2, 30])
+
+        # One step up of the photo time, then "保存": the file holds it.
+        self.desktop.click(*spins[LOOPMS_BOX].up_arrow)
+        self.desktop._wait(lambda: self.settings_dialog(norvi).button("保存").enabled,
+                           "保存 to become usable", 5)
+        self.desktop.click(*dialog.button("保存").center)
+        wait_until(lambda: self.folder.setting("LOOPMS") == "10200", "LOOPMS=10200 in the file")
+        self.desktop._wait(lambda: not self.settings_dialog(norvi).button("保存").enabled,
+                           "保存 to go grey again", 5)
+
+        # A change, then the close box: No keeps the dialog and the change, Yes drops it.
+        self.desktop.click(*dialog.spin_boxes()[TIME1_BOX].up_arrow)
+        self.desktop._wait(lambda: self.time1_shown(norvi) == 6, "TIME1 to show 6", 5)
+        self.desktop.click(*dialog.button("ｷｬﾝｾﾙ").center)
+        self.expect_message(norvi, UNSAVED, caption="確認", answer="いいえ")
+        self.assertEqual(self.time1_shown(norvi), 6)
+        self.desktop.click(*dialog.button("ｷｬﾝｾﾙ").center)
+        self.expect_message(norvi, UNSAVED, caption="確認", answer="はい")
+        self.wait_hidden(dialog)
+        self.assertEqual(self.folder.setting("TIME1"), "5")
+
+        # Opened again, it shows what was saved last.
+        self.desktop.choose(self.menu(norvi), SETTING)
+        spins = self.settings_dialog(norvi).spin_boxes()
+        self.assertEqual(spins[LOOPMS_BOX].value, 102)
+        self.assertEqual(spins[TIME1_BOX].value, 5)
+
+    def time1_shown(self, norvi):
+        return self.settings_dialog(norvi).spin_boxes()[TIME1_BOX].value
+
+    def test_settings_during_a_show_stop_it_and_hold_the_next_one_off(self):
+        norvi = self.start_quietly(TIME1=2)
+        # The menu opens while idle and stays open until the show has started by itself.
+        menu = self.menu(norvi)
+        self.desktop._wait(self.windows.display, "the show to start by itself", 30)
+        self.desktop.choose(menu, SETTING)
+        dialog = self.settings_dialog(norvi)
+        self.desktop._wait(lambda: self.windows.display() is None,
+                           "the show to stop for the dialog", 10)
+        # Idle well past TIME1 with the dialog open: no show.
+        time.sleep(4)
+        self.assertIsNone(self.windows.display())
+        self.desktop.click(*dialog.button("ｷｬﾝｾﾙ").center)
+        self.wait_hidden(dialog)
+        # Closed, the program is idle again and the next show comes after TIME1.
+        self.desktop._wait(self.windows.display, "the next show after the dialog", 30)
+
+    def test_version_dialog(self):
+        norvi = self.start_quietly()
+        menu = self.menu(norvi)
+        self.desktop.choose(self.help_menu(norvi, menu), VERINFO)
+        about = self.desktop._wait(lambda: shown_dialog(norvi.pid, "バージョン情報", "OK"),
+                                   "the version dialog", 10)
+        self.assertIn("ノルビ(norvi.exe)", about.labels)
+        self.assertIn("ver 1.0", about.labels)
+        self.assertTrue(any("フリーソフトウェア" in text for text in about.labels))
+        self.desktop.click(*about.button("OK").center)
+        self.wait_hidden(about)
+        self.assertTrue(self.help_menu(norvi, self.menu(norvi)).item(VERINFO).enabled)
+        self.close_menus()
+
+    def icon_picture(self, norvi):
+        icon = self.desktop.tray_icon(norvi)
+        return subprocess.run(["import", "-window", icon, "-depth", "8", "rgb:-"],
+                              capture_output=True, check=True, env=self.desktop.env).stdout
+
+    def pictures(self, norvi, count=8, pause=0.15):
+        seen = []
+        for _ in range(count):
+            seen.append(self.icon_picture(norvi))
+            time.sleep(pause)
+        return seen
+
+    def test_animation_can_be_stopped_and_resumed(self):
+        norvi = self.start_quietly(ANIMATION=1, ANIMATEINTERVAL=100, ANIMATEPATTERN=2)
+        self.assertGreater(len(set(self.pictures(norvi))), 2, "the tray icon does not move")
+        self.desktop.choose(self.menu(norvi), ANIMATION)
+        time.sleep(0.3)
+        self.assertEqual(len(set(self.pictures(norvi))), 1, "the tray icon still moves")
+        menu = self.menu(norvi)
+        self.assertFalse(menu.item(ANIMATION).checked)
+        self.desktop.choose(menu, ANIMATION)
+        self.assertGreater(len(set(self.pictures(norvi))), 2, "the animation did not resume")
