@@ -113,10 +113,7 @@ class Desktop:
              "/org/a11y/bus", "org.a11y.Bus.GetAddress"]).strip()
 
         self._start_window_manager()
-        trayer = self._spawn(TRAYER, "trayer")
-        self.tray_panel = wait_until(lambda: self._running(trayer) and self.tool(
-            ["xdotool", "search", "--classname", "panel"], check=False).split(),
-            "trayer's panel window")[0]
+        self.start_tray()
 
         # This process reads the programs' windows over the accessibility bus.
         self._saved_environ = dict(os.environ)
@@ -159,6 +156,19 @@ class Desktop:
         if self.root and os.environ.get("NORVI_E2E_KEEP") != "1":
             shutil.rmtree(self.root, ignore_errors=True)
             self.root = None
+
+    def start_tray(self):
+        """Starts the tray host and waits for its panel."""
+        self._trayer = self._spawn(TRAYER, "trayer")
+        self.tray_panel = wait_until(lambda: self._running(self._trayer) and self.tool(
+            ["xdotool", "search", "--classname", "panel"], check=False).split(),
+            "trayer's panel window")[0]
+
+    def stop_tray(self):
+        """Ends the tray host: the desktop has no notification area until start_tray."""
+        self._stop(self._trayer)
+        wait_until(lambda: not self.tool(["xdotool", "search", "--classname", "panel"],
+                                         check=False).split(), "trayer's panel to go")
 
     def _stop(self, process):
         name = self._processes.pop(process)

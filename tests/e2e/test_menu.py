@@ -231,3 +231,15 @@ class MenuTest(NorviTestCase):
         self.assertFalse(menu.item(ANIMATION).checked)
         self.desktop.choose(menu, ANIMATION)
         self.assertGreater(len(set(self.pictures(norvi))), 2, "the animation did not resume")
+
+    def test_icon_appears_when_a_tray_host_comes_later(self):
+        self.desktop.stop_tray()
+        try:
+            self.folder.set_settings(**{**self.TRAY_START, **DISPLAY, **QUIET})
+            norvi = self.start_norvi()
+            time.sleep(2)
+            self.assert_still_running(norvi)
+        finally:
+            self.desktop.start_tray()
+        self.assertIn(START.replace("&", ""), [t.replace("&", "") for t in self.menu(norvi).texts()])
+        self.close_menus()
