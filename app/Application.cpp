@@ -12,8 +12,22 @@
 
 #include <QCoreApplication>
 
+#include <cstdlib>
+
 namespace {
+
 bool quitting = false;
+bool exitStepsDone = false;
+
+void runExitSteps() {
+    if (exitStepsDone)
+        return;
+    exitStepsDone = true;
+    writeBackSettings();
+    pixelBuffer.reset();
+    releaseInstanceMutex(instanceMutexName, heldInstanceMutex);
+}
+
 } // namespace
 
 void requestQuit() {
@@ -48,8 +62,12 @@ void quitApplication() {
     requestQuit();
 }
 
+TDummy::TDummy() {
+    // A lost X server ends the program inside the event loop with exit(1): no destructor
+    // of the stack runs then, but the settings must still be written back.
+    std::atexit(runExitSteps);
+}
+
 TDummy::~TDummy() {
-    writeBackSettings();
-    pixelBuffer.reset();
-    releaseInstanceMutex(instanceMutexName, heldInstanceMutex);
+    runExitSteps();
 }

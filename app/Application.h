@@ -13,10 +13,12 @@ void endOfSession();
 // The quit command of the tray menu.
 void quitApplication();
 
-// Its destructor runs the exit steps once the event loop has ended.
+// Its destructor runs the exit steps once the event loop has ended. They also run when
+// the process ends through exit() before that, as Qt ends it when the display goes away
+// with the desktop session.
 class TDummy {
 public:
-    TDummy() = default;
+    TDummy();
     ~TDummy();
     TDummy(const TDummy&) = delete;
     TDummy& operator=(const TDummy&) = delete;

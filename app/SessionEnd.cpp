@@ -20,11 +20,22 @@ void onSignal(int) {
     (void)!::write(signalPipe[1], &byte, 1);
 }
 
+// Norvi comes back at the next log-on only through its autostart entry, when the user
+// asked for one; a session manager that restarted it as well would start a second
+// instance, which refuses to run.
+void startOnlyFromAutostart(QSessionManager& manager) {
+    manager.setRestartHint(QSessionManager::RestartNever);
+}
+
 } // namespace
 
 void watchSessionEnd(QObject* owner) {
     QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, owner,
-                     [](QSessionManager&) { endOfSession(); });
+                     [](QSessionManager& manager) {
+                         startOnlyFromAutostart(manager);
+                         endOfSession();
+                     });
+    QObject::connect(qGuiApp, &QGuiApplication::saveStateRequest, owner, startOnlyFromAutostart);
 
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
         return;

@@ -70,8 +70,10 @@ void TForm1::FormCreate() {
     }
 
     const CAllocTex& s = allocTex;
-    setFramePosition(QPoint(s.F1LEFT, s.F1TOP));
+    // Size first: a resize after the position would make Qt take the position as the
+    // client area's, and the frame would creep up and left with every write-back.
     resize(s.F1W, s.F1H);
+    setFramePosition(QPoint(s.F1LEFT, s.F1TOP));
     setMinimumSize(QSize(s.F1MINW, s.F1MINH));
 
     if (!setUpCatalogue()) {
