@@ -36,6 +36,9 @@ int runNorvi(int argc, char** argv) {
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtJapanese);
     messages::setTitle("ノルビ(norvi.exe)");
+    // Watched before anything is loaded, so that a SIGTERM during the start-up still takes
+    // the orderly way out (it is handled as soon as events are processed).
+    watchSessionEnd(&application);
 
     TForm2 form2;
     TForm1 form1;
@@ -45,7 +48,6 @@ int runNorvi(int argc, char** argv) {
     Form4 = &form4;
     // Closing the dialog returns the program to the idle state with a fresh idle period.
     QObject::connect(&form4, &TForm4::closed, [] { setDisplayState(Idle); });
-    watchSessionEnd(&form2);
 
     int result = quitRequested() ? 0 : QApplication::exec();
     Form4 = nullptr;

@@ -6,6 +6,9 @@
 #include "platform/MessageBox.h"
 #include "settings/ProgramFolder.h"
 
+#include <optional>
+#include <sys/stat.h>
+
 namespace {
 
 std::string withExtension(const std::string& name, const std::string& extension) {
@@ -13,13 +16,29 @@ std::string withExtension(const std::string& name, const std::string& extension)
     return (dot == std::string::npos ? name : name.substr(0, dot)) + extension;
 }
 
-// Complements the width field of names [from, to) again, back to the plain form.
-void unscramble(const std::string& folder, const std::vector<std::string>& list, std::size_t from,
-                std::size_t to) {
-    unsigned char buffer[kWidthFieldSize];
-    for (std::size_t i = from; i < to; ++i)
-        invertFileBytes(platform::joinPath(folder, list[i]), kWidthFieldOffset, kWidthFieldSize,
-                        buffer);
+enum class Conversion { Done, Unreadable, Clash };
+
+// One new photo into its scrambled ".dat". The scrambled copy is made complete under its
+// new name before the plain photo goes, so a start that is cut short at any moment leaves
+// the photo plain under ".bmp", scrambled under ".dat", or both: never scrambled under
+// ".bmp", where the next start would scramble it back and pass it on in plain form.
+Conversion convertPhoto(const std::string& folder, const std::string& name) {
+    const std::string from = platform::joinPath(folder, name);
+    const std::string to = platform::joinPath(folder, withExtension(name, ".dat"));
+    std::optional<std::string> bytes = platform::readFile(from);
+    if (!bytes || bytes->size() < kWidthFieldOffset + kWidthFieldSize)
+        return Conversion::Unreadable;
+    for (std::size_t i = 0; i < kWidthFieldSize; ++i)
+        (*bytes)[kWidthFieldOffset + i] = static_cast<char>(~(*bytes)[kWidthFieldOffset + i]);
+
+    struct stat plain;
+    const unsigned mode = ::stat(from.c_str(), &plain) == 0 ? plain.st_mode & 07777 : 0644;
+    // A ".dat" that already holds exactly this photo scrambled was made by a start that
+    // ended before it could remove the plain photo.
+    if (!platform::createFile(to, *bytes, mode) && platform::readFile(to) != bytes)
+        return Conversion::Clash;
+    platform::removeFile(from);
+    return Conversion::Done;
 }
 
 } // namespace
@@ -47,22 +66,17 @@ void convertNewPhotos(const std::string& folder) {
     std::vector<std::string> list;
     if (!listFolder(folder, "*.bmp", list))
         return;
-
-    // A file that cannot be scrambled, and every file after it, keeps its ".bmp" name and
-    // its plain form: under ".dat" it would pass for a scrambled photo and fail to load.
-    // The next start tries them again.
-    std::size_t scrambled = 0;
-    scrambleFiles(folder, list, kWidthFieldOffset, kWidthFieldSize, &scrambled);
-    const std::vector<std::string> toRename(list.begin(),
-                                            list.begin() + static_cast<std::ptrdiff_t>(scrambled));
-
-    std::size_t renamed = 0;
-    if (!changeExtensions(folder, toRename, ".dat", &renamed)) {
-        // The files left under ".bmp" were scrambled already; the next start would scramble
-        // them again, which would hand them over in plain form. Restore them now so they
-        // stay ordinary new photos.
-        unscramble(folder, toRename, renamed, toRename.size());
-        messages::showMessage("拡張子の変更を失敗");
+    // In list order, up to the first photo that cannot be converted; it and the photos
+    // after it stay plain under ".bmp" for the next start. A photo that cannot be read or
+    // is too short to scramble stops the conversion silently, a name that is taken says so.
+    for (const std::string& name : list) {
+        const Conversion result = convertPhoto(folder, name);
+        if (result == Conversion::Unreadable)
+            return;
+        if (result == Conversion::Clash) {
+            messages::showMessage("拡張子の変更を失敗");
+            return;
+        }
     }
 }
 

@@ -13,8 +13,12 @@
 bool changeExtensions(const std::string& folder, const std::vector<std::string>& list,
                       const std::string& extension, std::size_t* renamed = nullptr);
 
-// Converts the "*.bmp" files of `folder`. A missing folder or one without such files is not
-// an error and shows nothing; a failed rename shows "拡張子の変更を失敗".
+// Converts the "*.bmp" files of `folder`, one after the other: each gets a complete
+// scrambled ".dat" beside it before the plain photo is removed, so no moment of the
+// conversion loses or damages a photo. A missing folder or one without such files is not
+// an error and shows nothing; a file that cannot be read or scrambled stops the conversion
+// silently; a ".dat" name that is taken stops it with "拡張子の変更を失敗", unless that file
+// is the photo's scrambled form (left by a conversion cut short), which is then kept.
 void convertNewPhotos(const std::string& folder);
 // The same for the folder "bmp" in the program folder.
 void convertNewPhotos();

@@ -64,28 +64,6 @@ std::optional<std::string> readFile(const std::string& path) {
     return bytes;
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& bytes) {
-    // The new file gets a name of its own beside the old one, so the rename below is
-    // atomic and a crash at any moment leaves a complete file under `path`.
-    std::string temp = folderPart(path) + "/." + fileNamePart(path) + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return false;
-    struct stat old;
-    mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    bool ok =
-        ::fchmod(fd, mode) == 0 && writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::access(path.c_str(), F_OK) == 0 &&
-        ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
-        ok = false; // a read-only settings file stays as the user made it
-    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
-}
-
 bool copyFile(const std::string& from, const std::string& to) {
     auto bytes = readFile(from);
     if (!bytes)

@@ -13,8 +13,14 @@ bool isRegularFile(const std::string& path);
 bool isDirectory(const std::string& path);
 std::optional<std::string> readFile(const std::string& path);
 // Writes a new file beside `path` and renames it over `path`, so that a crash leaves
-// either the old or the new contents, never a mix. Keeps the old file's permissions.
+// either the old or the new contents, never a mix. Keeps the old file's permissions; false
+// for a file the user may not write. Removes what writers of `path` killed before they
+// finished have left behind.
 bool writeFileAtomically(const std::string& path, const std::string& bytes);
+// Creates `path` holding `bytes` with permissions `mode`: there complete, or not there at
+// all, whenever the process dies; the bytes reach the disk before the name appears. Never
+// replaces: false when something is at `path` already.
+bool createFile(const std::string& path, const std::string& bytes, unsigned mode = 0644);
 bool copyFile(const std::string& from, const std::string& to); // replaces `to`
 bool removeFile(const std::string& path);
 // Renames without replacing: false when `to` exists already.

@@ -12,11 +12,20 @@ bool holdsLineBreak(std::string_view s) {
     return s.find_first_of("\r\n") != s.npos;
 }
 
+// Whether the key's last byte starts a double-byte character: in the line "key=value" it
+// would take the "=" as its second byte, and the line would hold no key at all.
+bool endsInLeadByte(std::string_view key) {
+    for (size_t i = 0; i < key.size(); ++i)
+        if (isLeadByte(static_cast<unsigned char>(key[i])) && ++i == key.size())
+            return true;
+    return false;
+}
+
 // A key that would read back as itself from a line "key=value".
 bool writableKey(std::string_view key) {
     return !key.empty() && !holdsLineBreak(key) && key.find('=') == key.npos &&
            key.front() != ';' && key.front() != '[' && !isBlank(key.front()) &&
-           !isBlank(key.back());
+           !isBlank(key.back()) && !endsInLeadByte(key);
 }
 
 // Index of the first entry `key` inside a section named `section`, or lines.size().

@@ -16,7 +16,8 @@ std::optional<std::string> findValue(std::string_view text, std::string_view sec
 // `text` with `key` in `section` set to `value`: replaced where the key stands, otherwise
 // added at the end of the section, or in a new section at the end. Every other byte stays.
 // Empty when the key or value cannot stand in a profile line (a line break, an empty key,
-// a key holding "=" or starting with ";" or "[", blanks around the key).
+// a key holding "=" or starting with ";" or "[", blanks around the key, a key ending in the
+// first byte of a double-byte character).
 std::optional<std::string> withValue(std::string_view text, std::string_view section,
                                      std::string_view key, std::string_view value);
 

@@ -12,6 +12,10 @@ bool within(int32_t value, int32_t low, int32_t high) {
 } // namespace
 
 std::optional<std::string> unusableSettingKey(const AppSettings& s) {
+    // The shortcut is looked for and deleted under this name inside the special folders: a
+    // name leading out of them would have the tray menu delete some other file.
+    if (s.SHORTCUT == "." || s.SHORTCUT == ".." || s.SHORTCUT.find('/') != std::string::npos)
+        return "SHORTCUT";
     if (!within(s.BMPWIDTH, 1, largestPhotoSide))
         return "BMPWIDTH";
     if (!within(s.BMPHEIGHT, 1, largestPhotoSide))

@@ -105,6 +105,41 @@ TEST_F(ConvertNewPhotosTest, NoPhotoIsLostWhateverTheOrderOfFailures) {
     EXPECT_FALSE(std::filesystem::exists(inBmp("tiny.dat")));
 }
 
+// A start killed after the scrambled photo was complete but before the plain one was gone:
+// the next start finishes the job instead of reporting a clash.
+TEST_F(ConvertNewPhotosTest, AConversionCutShortIsFinishedAtTheNextStart) {
+    makeBmpFolder();
+    writeBytes(inBmp("a.bmp"), photoBytes(1));
+    writeBytes(inBmp("a.dat"), scrambled(photoBytes(1)));
+    writeBytes(inBmp("b.bmp"), photoBytes(2));
+
+    convertNewPhotos();
+
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(sortedNames(bmpFolder()), (std::vector<std::string>{"a.dat", "b.dat"}));
+    EXPECT_EQ(readBytes(inBmp("a.dat")), scrambled(photoBytes(1)));
+    EXPECT_EQ(readBytes(inBmp("b.dat")), scrambled(photoBytes(2)));
+}
+
+// The photo a link points to lies outside the folder and is not the program's to change.
+TEST_F(ConvertNewPhotosTest, ALinkedPhotoIsConvertedWithoutTouchingItsTarget) {
+    makeBmpFolder();
+    const std::string elsewhere = program.file("elsewhere.bmp");
+    writeBytes(elsewhere, photoBytes(3));
+    std::filesystem::create_symlink(elsewhere, inBmp("linked.bmp"));
+    std::filesystem::permissions(elsewhere, std::filesystem::perms(0640));
+
+    convertNewPhotos();
+
+    EXPECT_EQ(sortedNames(bmpFolder()), std::vector<std::string>{"linked.dat"});
+    EXPECT_FALSE(std::filesystem::is_symlink(inBmp("linked.dat")));
+    EXPECT_EQ(readBytes(inBmp("linked.dat")), scrambled(photoBytes(3)));
+    EXPECT_EQ(std::filesystem::status(inBmp("linked.dat")).permissions() &
+                  std::filesystem::perms::all,
+              std::filesystem::perms(0640));
+    EXPECT_EQ(readBytes(elsewhere), photoBytes(3));
+}
+
 TEST_F(ConvertNewPhotosTest, AFileThatCannotBeScrambledKeepsItsNameSilently) {
     makeBmpFolder();
     writeBytes(inBmp("tiny.bmp"), "0123456789");

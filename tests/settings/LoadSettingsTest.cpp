@@ -332,8 +332,12 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{{{"w", std::nullopt}}, "w"}, ValueCase{{{"v", "#"}}, "v"},
         ValueCase{{{"w", "-0.5"}}, "w"}, ValueCase{{{"v", "-0.3"}}, "v"},
         ValueCase{{{"w", "0"}, {"v", "0"}}, "w"}, ValueCase{{{"w", "nan"}}, "w"},
+        ValueCase{{{"SHORTCUT", "../../.profile"}}, "SHORTCUT"},
+        ValueCase{{{"SHORTCUT", "autostart/x.desktop"}}, "SHORTCUT"},
+        ValueCase{{{"SHORTCUT", ".."}}, "SHORTCUT"}, ValueCase{{{"SHORTCUT", "."}}, "SHORTCUT"},
         // The earlier key in the record is named first.
-        ValueCase{{{"L", "7"}, {"BMPWIDTH", "0"}}, "BMPWIDTH"}));
+        ValueCase{{{"L", "7"}, {"BMPWIDTH", "0"}}, "BMPWIDTH"},
+        ValueCase{{{"BMPWIDTH", "0"}, {"SHORTCUT", "/x"}}, "SHORTCUT"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Taken, CheckedValues,
@@ -345,7 +349,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ValueCase{{{"BMPHEIGHT", "2"}, {"ALPHAY", "0"}}, ""},
                     ValueCase{{{"ALPHAX", "255"}, {"ALPHAY", "126"}}, ""},
                     ValueCase{{{"w", "0.1"}, {"v", "-0.04"}}, ""},
-                    ValueCase{{{"w", "-0.4"}, {"v", "0.25"}}, ""}));
+                    ValueCase{{{"w", "-0.4"}, {"v", "0.25"}}, ""},
+                    // Hostile to a shell but a file name all the same; split at the blank
+                    // when handed to the shortcut script, which then refuses it.
+                    ValueCase{{{"SHORTCUT", "$(touch x);'q'\"`x`\x83\x6d ..desktop"}}, ""},
+                    ValueCase{{{"SHORTCUT", "..desktop"}}, ""}));
 
 TEST_F(LoadSettingsTest, ProgramsCallFillsTheSharedDialogValues) {
     writeSettings(settingsText(completeFile(), {{"L", "12"}, {"FPS", "40"}}));

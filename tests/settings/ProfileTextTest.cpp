@@ -141,7 +141,8 @@ TEST(WithValue, TouchesOnlyTheKeyThatReadsFind) {
 }
 
 TEST(WithValue, RefusesWhatCannotStandInAProfileLine) {
-    for (const char* key : {"", "A=B", ";L", "[L", " L", "L ", "L\r\nX"})
+    // "L\x83" would swallow the "=" as the second byte of its last character.
+    for (const char* key : {"", "A=B", ";L", "[L", " L", "L ", "L\r\nX", "L\x83", "\x83"})
         EXPECT_EQ(withValue(fixture, "DATA", key, "1"), std::nullopt) << key;
     for (const char* value : {"a\nb", "a\r\nb", "a\r"})
         EXPECT_EQ(withValue(fixture, "DATA", "L", value), std::nullopt) << value;

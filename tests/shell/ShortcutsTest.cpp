@@ -126,4 +126,20 @@ TEST_F(ShortcutsTest, PresenceLooksForTheExactName) {
     }
 }
 
+TEST_F(ShortcutsTest, NamesThatAreNoFileNamesFindNothingAndDeleteNothing) {
+    const std::string outside = root / "outside.desktop";
+    testsupport::writeFile(outside);
+    for (const std::string name : {"", ".", "..", "../outside.desktop", "sub/x.desktop"}) {
+        SCOPED_TRACE(name);
+        for (auto& [folder, path] : folders) {
+            testsupport::writeFile(path + "/sub/x.desktop");
+            EXPECT_EQ(shortcutPresence(folder, name), ShortcutPresence::Absent);
+            EXPECT_EQ(deleteShortcut(folder, name), ShortcutDeleteResult::NotFound);
+            EXPECT_TRUE(std::filesystem::exists(path + "/sub/x.desktop"));
+            EXPECT_TRUE(neighbourKept(path));
+        }
+    }
+    EXPECT_TRUE(std::filesystem::exists(outside));
+}
+
 } // namespace

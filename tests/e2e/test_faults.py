@@ -1,0 +1,443 @@
+"""Faults: norvi killed at any moment of its start and of its write-back, photo folders
+full of broken photos, and hostile names for the program folder and the shortcut.
+
+The kills are random; the seed is printed, and NORVI_FAULTS_SEED repeats a run.
+"""
+
+import collections
+import os
+import random
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import time
+import unittest
+
+import desktop_entry
+from broken_photos import BROKEN, GOOD, scrambled
+from desktop import wait_until
+from norvi_case import NorviTestCase
+from program_folder import ENCODING, SHIPPED_SETTINGS, ProgramFolder
+from show_view import START, memo_lines
+
+START_UP_KILLS = 130
+WRITE_BACK_KILLS = 80
+# Copies of each sample photo that every start has to convert.
+SAMPLE_COPIES = 2
+# After the tray icon: the 500 ms monitor has captured the window placements, so that
+# SIGTERM has something to write back.
+PLACEMENT_CAPTURED = 0.45
+# A start gets as far as the tray in about half a second here.
+START_UP_SPAN = 0.6
+
+# The exit write-back's keys, in the order it writes them, and start values in forms the
+# program never writes ("%d", "%f"): each key shows whether it has been written back.
+WRITE_BACK_ORDER = ["F1LEFT", "F1TOP", "F1H", "F1W", "F3LEFT", "F3TOP", "F3H", "F3W",
+                    "KAKUDO", "DZ", "DY", "ANIMATION", "DESKTOP", "STARTUP"]
+UNWRITTEN = {"F1LEFT": "00", "F1TOP": "00", "F1H": "0768", "F1W": "01024",
+             "F3LEFT": "00", "F3TOP": "00", "F3H": "0240", "F3W": "0280",
+             "KAKUDO": "0", "DZ": "-2.3", "DY": "0",
+             "ANIMATION": "01", "DESKTOP": "00", "STARTUP": "00"}
+
+NUMBER = re.compile(r"-?\d+(\.\d+)?")
+SETTINGS_TEMPORARY = re.compile(r"\.Settei\.ini\.[A-Za-z0-9]{6}")
+SETTINGS_BROKEN = "設定ファイルがないか、壊れています。"
+TEXTURE_FAILED = "テクスチャの作成を失敗しました。"
+DRAWING = "描画開始"
+PHOTO_PROGRESS = "枚目…"
+STOPPED = "描画停止"
+ASK_STARTUP = "スタートアップにノルビ(Norvi.exe)を登録しますか？"
+ASK_DESKTOP = "デスクトップにノルビ(Norvi.exe)のショートカットを作成しますか？"
+CREATED = "ショートカットを作成しました。"
+TRAY_NOTICE = "OKをクリックすると"
+YES, NO = "はい", "いいえ"
+# A show whose batches change every few seconds and that never starts or stops by itself
+# while a test watches it.
+QUICK_SHOW = {"FIRST": 0, "L": 6, "N": 2, "LOOPMS": 1000, "KEISUU": 1000, "TIME1": 600,
+              "TIME2": 600, "RANDOMDISP": 0, "ANGSW": 1, "ANG": 1, "F3DIALOG": 1,
+              "F1LEFT": 0, "F1TOP": 0, "F1W": 640, "F1H": 480}
+SHOW_TIMEOUT = 60.0
+# Names a shell, a desktop entry or a command line could misread, and Japanese letters.
+HOSTILE = "a b \"c\" 'd' $(touch PWNED); `touch PWNED` ノルビ"
+MARKER = "PWNED"
+
+
+def read_bytes(path):
+    with open(path, "rb") as file:
+        return file.read()
+
+
+def shipped_settings():
+    """The keys of the shipped Settei.ini and whether each value is a number."""
+    with open(SHIPPED_SETTINGS, "rb") as file:
+        text = file.read().decode(ENCODING)
+    values = {}
+    for line in text.split("\r\n"):
+        key, sep, value = line.partition("=")
+        if sep and not line.startswith((";", "[")):
+            values[key.strip().upper()] = bool(NUMBER.fullmatch(value))
+    return values
+
+
+class FaultsTest(NorviTestCase):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        seed = int(os.environ.get("NORVI_FAULTS_SEED", time.time_ns() % 1_000_000))
+        print(f"\nNORVI_FAULTS_SEED={seed}", file=sys.stderr)
+        cls.rng = random.Random(seed)
+        cls.shipped = shipped_settings()
+
+    def setUp(self):
+        super().setUp()
+        self.settings_leftovers = 0
+
+    # --- what must hold after every kill --------------------------------------------------
+
+    def assert_settings_whole(self, cut_short=True):
+        """Settei.ini is CP932 with CRLF, holds every key of the shipped file, and a number
+        wherever the shipped file has one. Nothing else is left in the program folder but,
+        after a kill (`cut_short`), the temporary file of a rewrite killed in the instant
+        between naming it and renaming it over Settei.ini: the next rewrite removes it, so
+        there is never more than one, and none after a run that ended in order."""
+        values = self.folder.settings()
+        for key, numeric in self.shipped.items():
+            self.assertIn(key, values, f"Settei.ini lost {key}")
+            if numeric:
+                self.assertRegex(values[key], NUMBER, f"{key} is no longer a number")
+        shipped = os.listdir(self.program_dir)
+        left = [name for name in os.listdir(self.folder.path) if name not in shipped]
+        temporary = [name for name in left if SETTINGS_TEMPORARY.fullmatch(name)]
+        if cut_short and len(temporary) == 1:
+            left.remove(temporary[0])
+            self.settings_leftovers += 1
+        self.assertEqual(left, [], "files left in the program folder")
+        return values
+
+    def photo_states(self, originals):
+        """Each photo's state: "new" (the plain .bmp as it was put there), "converted"
+        (the scrambled .dat), or "both" for a photo whose conversion was cut short after
+        the .dat was complete. Anything else fails: a lost or damaged photo, a stray file."""
+        names = set(os.listdir(self.folder.photo_folder))
+        states = {}
+        for stem, plain in originals.items():
+            bmp, dat = stem + ".bmp", stem + ".dat"
+            held = {}
+            for name, form in ((bmp, plain), (dat, scrambled(plain))):
+                if name in names:
+                    names.discard(name)
+                    damaged = read_bytes(os.path.join(self.folder.photo_folder, name)) != form
+                    self.assertFalse(damaged, f"{name} is damaged")
+                    held[name] = True
+            self.assertTrue(held, f"the photo {stem} is lost")
+            states[stem] = ("both" if len(held) == 2 else "new" if bmp in held
+                            else "converted")
+        self.assertEqual(names, set(), "stray files in the photo folder")
+        self.assertLessEqual(list(states.values()).count("both"), 1,
+                             "more than one photo half converted")
+        return states
+
+    def kill(self, norvi):
+        norvi.send_signal(signal.SIGKILL)
+        self.desktop.wait_for_exit(norvi)
+        self.assertFalse(self.lock_is_held(), "the killed instance's lock is still held")
+
+    # --- crash consistency --------------------------------------------------------------
+
+    def new_photos(self):
+        """The photos waiting for conversion, by name without ".bmp"."""
+        return {name[:-4]: read_bytes(os.path.join(self.folder.photo_folder, name))
+                for name in self.folder.photos(".bmp")}
+
+    def fill_with_new_photos(self, originals):
+        folder = self.folder.photo_folder
+        for name in os.listdir(folder):
+            os.remove(os.path.join(folder, name))
+        for stem, plain in originals.items():
+            with open(os.path.join(folder, stem + ".bmp"), "wb") as file:
+                file.write(plain)
+
+    def wait_for_conversion(self, norvi, originals):
+        """Returns as soon as the first photo the program converts has changed."""
+        folder = self.folder.photo_folder
+        before = set(os.listdir(folder))
+        new = [name for name in os.listdir(folder) if name.endswith(".bmp")]
+        first = os.path.join(folder, new[0])
+        header = originals[new[0][:-4]][:22]
+
+        def changed():
+            if norvi.poll() is not None:
+                raise AssertionError(f"norvi ended ({norvi.returncode}) during its start")
+            try:
+                with open(first, "rb") as file:
+                    if file.read(22) != header:
+                        return True
+            except FileNotFoundError:
+                return True
+            return set(os.listdir(folder)) != before
+        wait_until(changed, "the conversion of new photos", timeout=20)
+
+    def test_kills_during_start_up_lose_no_setting_and_no_photo(self):
+        self.folder.set_settings(FIRST=0)
+        samples = self.new_photos()
+        originals = {f"{stem}_{copy}": plain for stem, plain in samples.items()
+                     for copy in range(SAMPLE_COPIES)}
+        self.fill_with_new_photos(originals)
+        outcomes = collections.Counter()
+        for run in range(START_UP_KILLS):
+            with self.subTest(run=run):
+                states = self.photo_states(originals)
+                if "new" not in states.values():
+                    self.fill_with_new_photos(originals)
+                norvi = self.start_norvi()
+                if run % 2 == 0:
+                    self.wait_for_conversion(norvi, originals)
+                    time.sleep(self.rng.uniform(0, 0.03))
+                else:
+                    time.sleep(self.rng.uniform(0, START_UP_SPAN))
+                self.kill(norvi)
+                self.assert_settings_whole()
+                states = collections.Counter(self.photo_states(originals).values())
+                outcomes["conversion cut short"] += bool(states["new"] and (
+                    states["converted"] or states["both"]))
+                self.stop_programs()
+        print(f"\nstart-up kills: {dict(outcomes)}, leaving a temporary settings file: "
+              f"{self.settings_leftovers}", file=sys.stderr)
+        self.assertGreater(outcomes["conversion cut short"], 0,
+                           "no kill came in the middle of a conversion")
+
+        # The start after all that: every photo converted, the tray reached.
+        norvi = self.start_in_tray()
+        self.assertEqual(set(self.photo_states(originals).values()), {"converted"})
+        self.quit_cleanly(norvi)
+
+    def quit_cleanly(self, norvi):
+        self.wait_for_placement_capture()
+        norvi.send_signal(signal.SIGTERM)
+        self.assertEqual(self.desktop.wait_for_exit(norvi), 0)
+        self.assert_settings_whole(cut_short=False)
+
+    def test_kills_during_write_back_leave_a_whole_settings_file(self):
+        self.folder.set_settings(FIRST=0, **UNWRITTEN)
+        originals = self.new_photos()
+        start = self.folder.settings_bytes()
+        outcomes = collections.Counter()
+        for run in range(WRITE_BACK_KILLS):
+            with self.subTest(run=run):
+                with open(self.folder.settings_path, "wb") as file:
+                    file.write(start)
+                # Never blocked by the instance killed before it.
+                norvi = self.start_in_tray()
+                time.sleep(PLACEMENT_CAPTURED)
+                norvi.send_signal(signal.SIGTERM)
+                time.sleep(self.rng.uniform(0, 0.05))
+                self.kill(norvi)
+                values = self.assert_settings_whole()
+                written = [key for key in WRITE_BACK_ORDER if values[key] != UNWRITTEN[key]]
+                # Each key is replaced whole, one after the other, in this order.
+                self.assertEqual(written, WRITE_BACK_ORDER[:len(written)])
+                outcomes["before" if not written else "whole" if len(written) == len(
+                    WRITE_BACK_ORDER) else "midway"] += 1
+                self.assertEqual(set(self.photo_states(originals).values()), {"converted"})
+                self.stop_programs()
+        print(f"\nwrite-back kills: {dict(outcomes)}, leaving a temporary settings file: "
+              f"{self.settings_leftovers}", file=sys.stderr)
+        self.assertGreater(outcomes["midway"], 0, "no kill came in the middle of a write-back")
+        self.quit_cleanly(self.start_in_tray())
+
+    # --- broken photos --------------------------------------------------------------------
+
+    def lay_out_photos(self, photos):
+        """Puts `photos` (name -> plain bytes, or None for a folder) into the photo folder in
+        the stored (scrambled) form, alone."""
+        folder = self.folder.photo_folder
+        shutil.rmtree(folder)
+        os.mkdir(folder)
+        for name, plain in photos.items():
+            path = os.path.join(folder, name)
+            if plain is None:
+                os.mkdir(path)
+            else:
+                with open(path, "wb") as file:
+                    file.write(scrambled(plain))
+
+    def folder_contents(self):
+        folder = self.folder.photo_folder
+        return {name: None if os.path.isdir(os.path.join(folder, name))
+                else read_bytes(os.path.join(folder, name)) for name in os.listdir(folder)}
+
+    def start_show(self, norvi):
+        menu = self.desktop.open_tray_menu(norvi)
+        self.desktop.choose(menu, START)
+
+    def expect_texture_failure(self, norvi, photo):
+        """Waits for the message of a failed batch and checks from the info panel's
+        progress lines that the build stopped at `photo`, the name of a broken photo."""
+        box = self.desktop.wait_for_message(norvi, timeout=SHOW_TIMEOUT)
+        self.assertEqual(box.text, TEXTURE_FAILED)
+        lines = memo_lines(norvi.pid) or []
+        progress = [line for line in lines if line.endswith(PHOTO_PROGRESS)]
+        position = os.listdir(self.folder.photo_folder).index(photo) % QUICK_SHOW["L"]
+        self.assertEqual(progress[-1:], [f"{position + 1}{PHOTO_PROGRESS}"], lines)
+        self.desktop.answer(box, "OK")
+
+    def test_a_broken_photo_in_the_first_batch_ends_the_program_at_the_show_start(self):
+        kinds = {**BROKEN, "folder": None}
+        for kind, plain in kinds.items():
+            with self.subTest(kind=kind):
+                self.stop_programs()
+                self.new_user()
+                # Six entries: one batch, and the broken one is in it.
+                photos = {f"good{i}.dat": GOOD for i in range(5)}
+                photos[f"{kind}.dat"] = plain
+                self.lay_out_photos(photos)
+                before = self.folder_contents()
+                norvi = self.start_in_tray(**QUICK_SHOW)
+                self.start_show(norvi)
+                self.expect_texture_failure(norvi, f"{kind}.dat")
+                # A failed show start ends the program, in order.
+                self.assertEqual(self.desktop.wait_for_exit(norvi), 0)
+                self.assertEqual(self.folder_contents(), before, "the photo folder changed")
+                self.assert_settings_whole()
+
+    def test_a_broken_photo_in_a_later_batch_stops_the_show_at_the_batch_change(self):
+        # Twelve entries in the order the program lists them: the first batch good, the
+        # second broken from its third photo on.
+        self.lay_out_photos({f"photo{i:02}.dat": GOOD for i in range(12)})
+        order = os.listdir(self.folder.photo_folder)
+        broken = iter(BROKEN.values())
+        for name in order[8:]:
+            # Rewritten in place: the folder's entries and their order stay.
+            with open(os.path.join(self.folder.photo_folder, name), "wb") as file:
+                file.write(scrambled(next(broken)))
+        self.assertEqual(os.listdir(self.folder.photo_folder), order)
+        before = self.folder_contents()
+
+        norvi = self.start_in_tray(**QUICK_SHOW)
+        self.start_show(norvi)
+        self.desktop._wait(lambda: DRAWING in (memo_lines(norvi.pid) or []),
+                           "the first batch to be drawn", SHOW_TIMEOUT)
+        started = time.monotonic()
+        self.expect_texture_failure(norvi, order[8])
+        print(f"\nthe first batch was shown for {time.monotonic() - started:.1f} s",
+              file=sys.stderr)
+        # The show has stopped, the program waits in the tray.
+        lines = memo_lines(norvi.pid)
+        self.assertEqual(lines[-1], STOPPED, lines)
+        self.assert_still_running(norvi)
+        self.desktop.tray_icon(norvi)
+
+        # The next show starts with the broken batch and ends the program.
+        self.start_show(norvi)
+        self.expect_texture_failure(norvi, order[8])
+        self.assertEqual(self.desktop.wait_for_exit(norvi), 0)
+        self.assertEqual(self.folder_contents(), before, "the photo folder changed")
+
+    # --- hostile names --------------------------------------------------------------------
+
+    def enter_hostile_program_folder(self):
+        """A fresh user whose program folder lies in a folder named HOSTILE."""
+        self.new_user()
+        parent = os.path.join(os.path.dirname(self.home), HOSTILE)
+        os.mkdir(parent)
+        self.folder = ProgramFolder(self.program_dir, parent)
+
+    def answer_first_run(self, norvi, startup, desktop):
+        for question, answer in ((ASK_STARTUP, startup), (ASK_DESKTOP, desktop)):
+            box = self.desktop.wait_for_message(norvi)
+            self.assertEqual(box.text, question)
+            self.desktop.answer(box, answer)
+            if answer == YES:
+                # Only the start of the script is known to the program.
+                self.expect_message(norvi, CREATED)
+        notice = self.desktop.wait_for_message(norvi)
+        self.assertTrue(notice.text.startswith(TRAY_NOTICE), notice.text)
+        self.desktop.answer(notice, "OK")
+        self.desktop.tray_icon(norvi)
+
+    def scripts_running(self):
+        """The shortcut scripts the program has started that are still at work."""
+        running = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/cmdline", "rb") as file:
+                    argv = file.read().split(b"\0")
+                if len(argv) > 1 and argv[1] == b"makeShortcut.sh" and os.readlink(
+                        f"/proc/{pid}/cwd") == self.folder.path:
+                    running.append(pid)
+            except OSError:
+                continue  # ended while it was looked at
+        return running
+
+    def assert_nothing_run(self):
+        """No command hidden in a name has run: no file MARKER anywhere the programs and
+        their scripts could have written."""
+        for top in (self.desktop.root, os.getcwd()):
+            for folder, dirs, files in os.walk(top):
+                self.assertNotIn(MARKER, dirs + files, f"a command in a name ran in {folder}")
+
+    def assert_entry_starts_the_program(self, path):
+        result = subprocess.run(["desktop-file-validate", path], capture_output=True, text=True)
+        self.assertEqual((result.returncode, result.stdout + result.stderr), (0, ""))
+        with open(path, encoding="utf-8") as file:
+            keys = desktop_entry.keys(file.read())
+        program = desktop_entry.exec_arguments(desktop_entry.unescape(keys["Exec"]))
+        self.assertEqual(program, [self.folder.norvi], keys["Exec"])
+        self.assertEqual(desktop_entry.unescape(keys["Path"]), self.folder.path)
+        return program
+
+    def test_hostile_folder_and_shortcut_names_run_nothing(self):
+        # A file name with everything a shell could misread, without a blank (that would
+        # split it): the shortcut gets exactly this name.
+        name = f"$(touch${{IFS}}{MARKER});'q'\"d\"`touch${{IFS}}{MARKER}`ノルビ.desktop"
+        self.enter_hostile_program_folder()
+        self.folder.set_settings(FIRST=1, SHORTCUT=name)
+        norvi = self.start_norvi()
+        self.answer_first_run(norvi, YES, YES)
+        made = [os.path.join(self.config_home, "autostart", name),
+                os.path.join(self.home, "Desktop", name)]
+        for path in made:
+            wait_until(lambda: os.path.isfile(path), f"the shortcut {path}")
+            program = self.assert_entry_starts_the_program(path)
+        self.assertEqual(self.folder.settings()["SHORTCUT"], name)
+        self.wait_for_placement_capture()
+        norvi.send_signal(signal.SIGTERM)
+        self.assertEqual(self.desktop.wait_for_exit(norvi), 0)
+        self.assertEqual(self.folder.setting("STARTUP"), "1")
+
+        # The shortcut, as a desktop starts it, starts the program.
+        started = self.desktop.start(program[0], cwd=self.folder.path, env=self.user_env)
+        self.desktop.tray_icon(started)
+        self.stop_programs()
+        self.assert_nothing_run()
+
+    def test_a_shortcut_name_with_a_blank_makes_no_shortcut(self):
+        # Handed over unquoted, the name reaches the script as two words; it refuses them.
+        self.enter_hostile_program_folder()
+        self.folder.set_settings(FIRST=1, SHORTCUT=f"My $(touch {MARKER}).desktop")
+        norvi = self.start_norvi()
+        self.answer_first_run(norvi, YES, NO)
+        wait_until(lambda: not self.scripts_running(), "the shortcut script to end")
+        self.assertEqual(os.listdir(os.path.join(self.config_home)), [])
+        self.assert_nothing_run()
+
+    def test_a_shortcut_name_leading_out_of_its_folder_is_refused_at_the_start(self):
+        # The tray menu would look for the shortcut there and delete what it finds.
+        victim = os.path.join(self.config_home, "victim.desktop")
+        with open(victim, "w") as file:
+            file.write("[Desktop Entry]\n")
+        for name in ("../victim.desktop", ".."):
+            with self.subTest(name=name):
+                self.folder.set_settings(FIRST=1, SHORTCUT=name)
+                before = self.folder.settings_bytes()
+                norvi = self.start_norvi()
+                self.expect_message(norvi, f"{SETTINGS_BROKEN}\nキー: SHORTCUT")
+                self.desktop.wait_for_exit(norvi)
+                self.assertEqual(self.folder.settings_bytes(), before)
+        self.assertTrue(os.path.isfile(victim))
+
+
+if __name__ == "__main__":
+    unittest.main()
