@@ -62,7 +62,6 @@ void monitorTick(const AppSettings& s, const MonitorActions& actions) {
     bool recentInput = lastInput && now < *lastInput + 2 * monitorIntervalMs;
     if (recentInput)
         autoStartBlocked = false;
-    bool saver = screenSaverRunning();
     updateKeyWatch();
     if (shiftKeyWatch.down && displayState.state == Drawing)
         actions.focusDisplayWindow();
@@ -70,16 +69,19 @@ void monitorTick(const AppSettings& s, const MonitorActions& actions) {
     switch (displayState.state) {
     case Preparing:
     case Drawing:
-        superviseShow(s, actions, now, recentInput, saver);
+        superviseShow(s, actions, now, recentInput, screenSaverRunning());
         break;
     case Idle: {
         // Without a last-input time the idle time is unknown, so no show starts by
         // itself; a show is also held off until the info panel exists.
-        if (!lastInput || !infoPanelReady || saver || autoStartBlocked)
+        if (!lastInput || !infoPanelReady || autoStartBlocked)
             break;
         uint32_t base = std::max(*lastInput, displayState.idleStartTime);
         uint32_t idleLimit = static_cast<uint32_t>(s.TIME1) * static_cast<uint32_t>(s.KEISUU);
-        if (now >= base + idleLimit)
+        // The process scan is most of what a tick costs, and waiting in the tray is what
+        // the program does nearly all the time; until the idle time is up its answer
+        // would change nothing, so it is taken only then.
+        if (now >= base + idleLimit && !screenSaverRunning())
             actions.startShow();
         break;
     }

@@ -103,9 +103,11 @@ void TForm1::runFrameLoop() {
         drawTrack(scene.P);
         drawTrack(scene.Q);
         glFlush();
-        cgl.swapBuffers();
-
+        // The flush hands the frame to the renderer. Swapping after the pause lets a
+        // software renderer (Mesa's llvmpipe) draw during it, as a graphics card would;
+        // swapping first would make every frame wait for its drawing and then pause.
         QThread::msleep(pacing.sleepMs);
+        cgl.swapBuffers();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         // A handler may have stopped the show: nothing may touch the textures now.
         if (!scene.loopRunning)

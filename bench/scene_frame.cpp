@@ -89,13 +89,17 @@ void prepareGl(int width, int height) {
         uploadTexture(textureNames[i], side, side, photo(i).data());
 }
 
-// One frame as the frame loop draws it, finished instead of swapped.
-void drawFrame(CAllocTex& scene, uint32_t now) {
+// One frame as the frame loop draws it, finished instead of swapped. The paced loop
+// finishes after its pause instead, as the frame loop swaps after it.
+void drawFrame(CAllocTex& scene, uint32_t now, bool finish = true) {
     scene.P.frameTime = scene.Q.frameTime = now;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     drawTrack(scene, scene.P);
     drawTrack(scene, scene.Q);
-    glFinish();
+    if (finish)
+        glFinish();
+    else
+        glFlush();
     restartBatchIfDone(scene);
 }
 
@@ -157,8 +161,8 @@ void BM_SceneArithmetic(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneArithmetic)->Unit(benchmark::kMicrosecond);
 
-// The frame rate the show's pacing settles at: the frame loop's draw, swap-free finish and
-// pause on the real clock, first 20 s to settle, then 10 s counted.
+// The frame rate the show's pacing settles at: the frame loop's draw, pause and swap-free
+// finish on the real clock, first 20 s to settle, then 10 s counted.
 // args: window width, height, target frames per second.
 void BM_PacedFrameRate(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
@@ -185,8 +189,9 @@ void BM_PacedFrameRate(benchmark::State& state) {
             while (clock.milliseconds() - start < ms) {
                 uint32_t t = clock.milliseconds();
                 countFrame(paced, rate, t);
-                drawFrame(scene, t);
+                drawFrame(scene, t, false);
                 std::this_thread::sleep_for(std::chrono::milliseconds(paced.sleepMs));
+                glFinish();
                 ++frames;
             }
             return frames * 1000.0 / ms;

@@ -120,7 +120,10 @@ bool nameTemporarily(const std::string& path, const std::string& bytes, mode_t m
 // Removes the temporary files of writers of `path` that died before they finished: no
 // one holds their lock any more. A live writer's file is locked and stays.
 void removeLeftovers(const std::string& path) {
-    const std::string prefix = "." + fileNamePart(path) + ".";
+    // Appended rather than "." + string: GCC 12 at -O3 warns falsely on the latter.
+    std::string prefix = ".";
+    prefix += fileNamePart(path);
+    prefix += ".";
     auto names = listDirectory(folderPart(path));
     if (!names)
         return;

@@ -106,6 +106,37 @@ TEST(ProcessNamesTest, TakesProgramFileNamesAndFallsBackToCommandName) {
     EXPECT_FALSE(platform::listProcessNamesFrom(proc / "none", names));
 }
 
+// Kernel threads, the children of kthreadd (pid 2), are no programs and are passed over;
+// where pid 2 is an ordinary process (in a container) its children are listed.
+TEST(ProcessNamesTest, PassesOverKernelThreadsOnlyWhenPidTwoIsKthreadd) {
+    struct Case {
+        const char* pidTwoStat;
+        const char* pidTwoComm;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"2 (kthreadd) S 0 0 0 0 -1 2129984 0 0 0 0", "kthreadd", {"Xvfb", "kthreadd"}},
+        {"2 (sh) S 1 2 2 0 -1 4194560 0 0 0 0", "sh", {"Xvfb", "kworker/0:1", "sh"}},
+        {"2 (a) b) S 1 2 2 0 -1 4194560 0 0 0 0", "a) b", {"Xvfb", "a) b", "kworker/0:1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pidTwoStat);
+        TempFolder proc;
+        fs::create_directories(proc / "2/task/2");
+        platform::writeFileAtomically(proc / "2/stat", c.pidTwoStat);
+        platform::writeFileAtomically(proc / "2/comm", std::string(c.pidTwoComm) + "\n");
+        platform::writeFileAtomically(proc / "2/task/2/children", "34 ");
+        fs::create_directories(proc / "34");
+        platform::writeFileAtomically(proc / "34/comm", "kworker/0:1\n");
+        fs::create_directories(proc / "340");
+        fs::create_symlink("/usr/bin/Xvfb", proc / "340/exe");
+        std::vector<std::string> names;
+        ASSERT_TRUE(platform::listProcessNamesFrom(proc.path, names));
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.expected);
+    }
+}
+
 TEST(ProcessNamesTest, SeesThisVeryProcess) {
     std::vector<std::string> names;
     ASSERT_TRUE(platform::listProcessNamesFrom("/proc", names));
