@@ -24,20 +24,6 @@ namespace {
 
 constexpr std::size_t suffixLength = 6;
 
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // The temporary names of files written for `path`: "." + its name + "." + six characters.
 std::string temporaryPrefix(const std::string& path) {
     return folderPart(path) + "/." + fileNamePart(path) + ".";

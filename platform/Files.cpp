@@ -9,8 +9,6 @@
 
 namespace platform {
 
-namespace {
-
 bool writeAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         ssize_t n = ::write(fd, data, size);
@@ -24,8 +22,6 @@ bool writeAll(int fd, const char* data, size_t size) {
     }
     return true;
 }
-
-} // namespace
 
 bool fileExists(const std::string& path) {
     struct stat st;

@@ -8,6 +8,9 @@
 
 namespace platform {
 
+// Writes all of `data` to the open file, going on after interrupted writes.
+bool writeAll(int fd, const char* data, size_t size);
+
 bool fileExists(const std::string& path); // anything at path, a folder included
 bool isRegularFile(const std::string& path);
 bool isDirectory(const std::string& path);

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Installs the Debian 12 packages needed to build, run and test Norvi.
+# Installs the Debian 12 packages needed to build, run and test Norvi, and with
+# --with-bench those of the desktop benchmarks too.
 # Runs as root, or through sudo for a person.
 set -eu
 
@@ -9,9 +10,16 @@ packages="cmake g++ ninja-build pkg-config qt6-base-dev libqt6opengl6-dev qt6-qp
 test_packages="xvfb xauth xdotool trayer openbox imagemagick x11-utils at-spi2-core
     x11-xserver-utils python3 python3-pyatspi dbus-daemon dbus-bin desktop-file-utils"
 
-if [ "${1:-}" = "--with-tests" ]; then
-    packages="$packages $test_packages"
-fi
+# The desktop benchmarks' peer, glslideshow, with xscreensaver's image loader.
+bench_packages="xscreensaver-gl xscreensaver-data"
+
+for option in "$@"; do
+    case "$option" in
+    --with-tests) packages="$packages $test_packages" ;;
+    --with-bench) packages="$packages $test_packages $bench_packages" ;;
+    *) echo "usage: $0 [--with-tests] [--with-bench]" >&2; exit 2 ;;
+    esac
+done
 
 if [ "$(id -u)" -eq 0 ]; then
     as_root=""

@@ -17,26 +17,20 @@
 #include <QMenu>
 #include <QTimer>
 
+#include "tests/support/TestApplication.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "tray_menu_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = new QApplication(argc, argv);
-    return *instance;
-}
-
 const std::string kShortcut = "Norvi_test.desktop";
 
 class TrayMenuTest : public ::testing::Test {
 protected:
     TrayMenuTest() {
-        app();
+        testsupport::application();
         std::filesystem::create_directories(programDir);
         std::filesystem::create_directories(startupDir);
         std::filesystem::create_directories(desktopDir);

@@ -6,24 +6,18 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 
+#include "tests/support/TestApplication.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "infopanel";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = new QApplication(argc, argv);
-    return *instance;
-}
 
 QStringList memoLines(const QPlainTextEdit& memo) {
     return memo.toPlainText().split(QLatin1Char('\n'));
 }
 
 TEST(InfoLogTest, FillsEightLinesThenScrollsKeepingTheRateLine) {
-    app();
+    testsupport::application();
     QPlainTextEdit memo;
     InfoLog log;
     log.attach(&memo, 9, 1, 8);
@@ -58,7 +52,7 @@ TEST(InfoLogTest, ProgressLinesBeforeThePanelExistsAreDropped) {
 }
 
 TEST(InfoPanelTest, PlacementFollowsSettingsOnlyWhenThePanelIsOn) {
-    app();
+    testsupport::application();
     AppSettings s;
     s.F3DIALOG = 2;
     s.F3LEFT = 100;

@@ -16,6 +16,8 @@
 #include <QWindow>
 #include <QtCore/qtestsupport_core.h>
 
+#include "tests/support/TestApplication.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -26,14 +28,6 @@
 #include <vector>
 
 namespace {
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "settingsdialog";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = new QApplication(argc, argv);
-    return *instance;
-}
 
 using Edit = UpDownEdit* Ui_TForm4::*;
 using Radio = QRadioButton* Ui_TForm4::*;
@@ -78,7 +72,7 @@ void forceText(UpDownEdit* edit, const QString& text) {
 class SettingsDialogTest : public testing::Test {
 protected:
     void SetUp() override {
-        app();
+        testsupport::application();
         ASSERT_FALSE(folder.path.empty());
         platform.fake.exePath = folder.path + "/norvi";
         messages::setPresenter({[this](const std::string& text) { notices.push_back(text); },

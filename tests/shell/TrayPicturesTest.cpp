@@ -11,17 +11,11 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include "tests/support/TestApplication.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "tray_pictures_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = new QApplication(argc, argv);
-    return *instance;
-}
 
 // Runs the event loop until `done` holds or five seconds have passed.
 template <typename Predicate> bool waitUntil(Predicate done) {
@@ -39,7 +33,7 @@ QImage pictureOf(const QIcon& icon, int size) {
 }
 
 TEST(TrayPictures, AnimationFramesDifferAndComeInEveryTraySize) {
-    app();
+    testsupport::application();
     for (const auto& [frames, count] : {std::pair{imageList1(), 3}, std::pair{imageList2(), 14}}) {
         ASSERT_EQ(static_cast<int>(frames.size()), count);
         for (size_t i = 0; i < frames.size(); ++i) {
@@ -54,7 +48,7 @@ TEST(TrayPictures, AnimationFramesDifferAndComeInEveryTraySize) {
 }
 
 TEST(TrayAnimation, StepsThroughTheFramesOnlyWhileOn) {
-    app();
+    testsupport::application();
     QSystemTrayIcon icon;
     TrayAnimation animation;
     const std::vector<QIcon> frames = imageList1();
@@ -78,7 +72,7 @@ TEST(TrayAnimation, StepsThroughTheFramesOnlyWhileOn) {
 }
 
 TEST(JapaneseFonts, DialogFontNamesReachAJapaneseFont) {
-    app();
+    testsupport::application();
     installFontFallbacks();
     for (const char* family : {"Tahoma", "ＪＳゴシック"}) {
         SCOPED_TRACE(family);
@@ -89,7 +83,7 @@ TEST(JapaneseFonts, DialogFontNamesReachAJapaneseFont) {
 }
 
 TEST(TAboutBox, ShowsTheNameVersionNoticeAndPicture) {
-    app();
+    testsupport::application();
     TAboutBox box;
     EXPECT_EQ(box.windowTitle(), "バージョン情報");
     EXPECT_EQ(box.size(), QSize(457, 201));
