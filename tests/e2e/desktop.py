@@ -348,11 +348,23 @@ class Desktop:
         icon = self.tray_icon(process, timeout)
         geometry = self.tool(["xdotool", "getwindowgeometry", "--shell", icon])
         values = dict(line.split("=", 1) for line in geometry.split())
+        center = (int(values["X"]) + int(values["WIDTH"]) // 2,
+                  int(values["Y"]) + int(values["HEIGHT"]) // 2)
         # A tray menu is not among the application's children: catch it as it is shown.
-        with accessibility.MenuWatch(process.pid) as watch:
-            self.click(int(values["X"]) + int(values["WIDTH"]) // 2,
-                       int(values["Y"]) + int(values["HEIGHT"]) // 2, button=3)
-            return self._wait(watch.menu, f"the tray menu of {self.name(process)}", timeout)
+        # A program that has only just started may show its first menu before its
+        # accessibility bridge reports it; then the menu is closed and opened again.
+        attempts = 3
+        for attempt in range(attempts):
+            with accessibility.MenuWatch(process.pid) as watch:
+                self.click(*center, button=3)
+                try:
+                    return self._wait(watch.menu, f"the tray menu of {self.name(process)}",
+                                      timeout / attempts)
+                except AssertionError:
+                    if attempt == attempts - 1:
+                        raise
+                    self.tool(["xdotool", "key", "Escape"])
+                    time.sleep(0.3)
 
     def choose(self, menu, text):
         """Clicks the menu item with this text (a mnemonic's & may be left out)."""

@@ -180,6 +180,9 @@ class MenuTest(NorviTestCase):
 
     def test_settings_during_a_show_stop_it_and_hold_the_next_one_off(self):
         norvi = self.start_quietly(TIME1=2)
+        # Opened once before, so that the menu that has to stay open is caught at once.
+        self.menu(norvi)
+        self.close_menus()
         # The menu opens while idle and stays open until the show has started by itself.
         menu = self.menu(norvi)
         self.desktop._wait(self.windows.display, "the show to start by itself", 30)
