@@ -3,6 +3,7 @@
 #include "app/DisplayState.h"
 #include "app/ShiftKeyWatch.h"
 #include "platform/Platform.h"
+#include "platform/ProgressLog.h"
 #include "render/InfoLog.h"
 #include "settings/AppSettings.h"
 
@@ -63,15 +64,15 @@ void monitorTick(const AppSettings& s, const MonitorActions& actions) {
     if (recentInput)
         autoStartBlocked = false;
     updateKeyWatch();
-    if (shiftKeyWatch.down && displayState.state == Drawing)
+    if (shiftKeyWatch.down && displayState.state == DisplayStateValue::Drawing)
         actions.focusDisplayWindow();
 
     switch (displayState.state) {
-    case Preparing:
-    case Drawing:
+    case DisplayStateValue::Preparing:
+    case DisplayStateValue::Drawing:
         superviseShow(s, actions, now, recentInput, screenSaverRunning());
         break;
-    case Idle: {
+    case DisplayStateValue::Idle: {
         // Without a last-input time the idle time is unknown, so no show starts by
         // itself; a show is also held off until the info panel exists.
         if (!lastInput || !infoPanelReady || autoStartBlocked)

@@ -1,12 +1,10 @@
 #include "app/Application.h"
 
+#include "app/CAllocTex.h"
 #include "app/DisplayState.h"
-#include "app/InstanceMutex.h"
 #include "app/ShiftKeyWatch.h"
 #include "app/TForm1.h"
 #include "app/WriteBack.h"
-#include "photos/CAllocTex.h"
-#include "photos/TextureBuilder.h"
 #include "platform/MessageBox.h"
 #include "render/CGL.h"
 
@@ -18,14 +16,26 @@ namespace {
 
 bool quitting = false;
 bool exitStepsDone = false;
+bool eventLoopEnded = false;
+
+// The display is gone: what lives in the X server went with it, and any call to it could
+// crash. The settings and the lock are all that is left to save.
+void shutDownWithoutDisplay() {
+    allocTex.pool.texturesAllocated = false;
+    cgl.abandon();
+    writeBackSettings(allocTex.settings);
+    if (Form1)
+        Form1->releaseInstanceMutex();
+}
 
 void runExitSteps() {
     if (exitStepsDone)
         return;
     exitStepsDone = true;
-    writeBackSettings();
-    pixelBuffer.reset();
-    releaseInstanceMutex(instanceMutexName, heldInstanceMutex);
+    if (!eventLoopEnded && QCoreApplication::instance())
+        shutDownWithoutDisplay();
+    else
+        shutDown();
 }
 
 } // namespace
@@ -40,15 +50,22 @@ bool quitRequested() {
     return quitting;
 }
 
-void endOfSession() {
-    if (displayState.state == Preparing || displayState.state == Drawing)
-        if (Form1)
-            Form1->stopShow();
-    releaseTextures();
+void resetQuitRequest() {
+    quitting = false;
+}
+
+void shutDown() {
+    if (Form1)
+        Form1->releaseShow();
+    releaseTexturePool(allocTex.pool);
     cgl.release();
-    writeBackSettings();
-    pixelBuffer.reset();
-    releaseInstanceMutex(instanceMutexName, heldInstanceMutex);
+    writeBackSettings(allocTex.settings);
+    if (Form1)
+        Form1->releaseInstanceMutex();
+}
+
+void endOfSession() {
+    shutDown();
 }
 
 void quitApplication() {
@@ -56,10 +73,14 @@ void quitApplication() {
         return;
     if (!messages::askYesNo("ノルビ(Norvi.exe)を終了します。", "確認"))
         return;
-    allocTex.loopRunning = false;
-    allocTex.stopRequested = true;
-    releaseTextures();
+    if (Form1)
+        Form1->stopShowForQuit();
     requestQuit();
+}
+
+void finishAfterEventLoop() {
+    eventLoopEnded = true;
+    runExitSteps();
 }
 
 TDummy::TDummy() {
@@ -69,5 +90,6 @@ TDummy::TDummy() {
 }
 
 TDummy::~TDummy() {
+    eventLoopEnded = true;
     runExitSteps();
 }

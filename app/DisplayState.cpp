@@ -9,11 +9,25 @@ bool monitorActive = false;
 bool displayWindowReady = false;
 bool autoStartBlocked = false;
 
-void setDisplayState(int32_t state) {
+void setDisplayState(DisplayStateValue state) {
     displayState.state = state;
     uint32_t now = platform::current().milliseconds();
-    if (state == Preparing)
+    if (state == DisplayStateValue::Preparing)
         displayState.showStartTime = now;
-    else if (state == Idle)
+    else if (state == DisplayStateValue::Idle)
         displayState.idleStartTime = now;
+}
+
+bool showRunning() {
+    return displayState.state == DisplayStateValue::Preparing ||
+           displayState.state == DisplayStateValue::Drawing;
+}
+
+void resetProgramState() {
+    displayState = DisplayState{};
+    windowPlacement = WindowPlacement{};
+    settingsLoaded = false;
+    monitorActive = false;
+    displayWindowReady = false;
+    autoStartBlocked = false;
 }

@@ -2,19 +2,12 @@
 // the process-wide flags of start-up.
 #pragma once
 
+#include "shell/DisplayStateValue.h"
+
 #include <cstdint>
 
-enum DisplayStateValue : int32_t {
-    Starting = 0,     // the display window is being created
-    Preparing = 1,    // a show is being prepared, or the next batch is being built
-    Idle = 2,         // no show; the monitor waits for the idle time
-    Drawing = 3,      // the first batch of a show is being drawn
-    SettingsOpen = 4, // the settings dialog is open
-    AboutOpen = 5,    // the version dialog is open
-};
-
 struct DisplayState {
-    int32_t state = Starting;
+    DisplayStateValue state = DisplayStateValue::Starting;
     uint32_t idleStartTime = 0; // clock time at which state last became Idle
     uint32_t showStartTime = 0; // clock time at which state last became Preparing via the setter
 };
@@ -33,4 +26,9 @@ extern bool displayWindowReady;
 extern bool autoStartBlocked;
 
 // Stores the state and stamps the start of a show or of the idle time.
-void setDisplayState(int32_t state);
+void setDisplayState(DisplayStateValue state);
+// Whether a show is being prepared or drawn.
+bool showRunning();
+
+// Everything above back to how the process starts (for tests).
+void resetProgramState();

@@ -1,23 +1,45 @@
 #include "app/InstanceMutex.h"
 
-#include "platform/Platform.h"
+#include <utility>
 
-int heldInstanceMutex = -1;
+namespace {
 
-int acquireInstanceMutex(const std::string& name, int& handle) {
-    return static_cast<int>(platform::current().acquireInstanceLock(name, handle));
-}
-
-void releaseInstanceMutex(const std::string& name, int& handle) {
+// Only a lock that is still held is released: asking for it again must find it taken.
+// The question itself keeps no lock.
+void releaseIfStillHeld(platform::Platform& platform, const std::string& name, int& handle) {
     if (handle < 0)
         return;
-    // Only a lock that is still held is released; the check takes no lock of its own.
     int check = -1;
-    int result = acquireInstanceMutex(name, check);
+    platform::InstanceLockResult result = platform.acquireInstanceLock(name, check, nullptr);
     if (check >= 0)
-        platform::current().releaseInstanceLock(check);
-    if (result == static_cast<int>(platform::InstanceLockResult::AlreadyHeld)) {
-        platform::current().releaseInstanceLock(handle);
+        platform.releaseInstanceLock(check);
+    if (result == platform::InstanceLockResult::AlreadyHeld) {
+        platform.releaseInstanceLock(handle);
         handle = -1;
     }
+}
+
+} // namespace
+
+InstanceMutex::InstanceMutex(std::string name) : name_(std::move(name)) {}
+
+InstanceMutex::~InstanceMutex() {
+    unlock();
+}
+
+platform::InstanceLockResult InstanceMutex::tryLock() {
+    error_.clear();
+    // Asking again would find our own lock and report another instance.
+    if (isLocked())
+        return platform::InstanceLockResult::Acquired;
+    platform::Platform& platform = platform::current();
+    platform::InstanceLockResult result = platform.acquireInstanceLock(name_, handle_, &error_);
+    if (result == platform::InstanceLockResult::Acquired)
+        platform_ = &platform;
+    return result;
+}
+
+void InstanceMutex::unlock() {
+    if (isLocked())
+        releaseIfStillHeld(*platform_, name_, handle_);
 }

@@ -2,14 +2,35 @@
 // Norvi can hold.
 #pragma once
 
+#include "platform/Platform.h"
+
 #include <string>
 
 inline const std::string instanceMutexName = "4D9FCF64-25B6-4bf8-AD86-79CA254ACF3A";
 
-// 0: the lock cannot be made; 1: another instance holds it; 2: this instance holds it
-// now and `handle` keeps it.
-int acquireInstanceMutex(const std::string& name, int& handle);
-// Releases the lock this instance holds (handle -1: none) and marks it released.
-void releaseInstanceMutex(const std::string& name, int& handle);
+// Owns the lock while it holds it and gives it up at the latest when destroyed.
+class InstanceMutex {
+public:
+    explicit InstanceMutex(std::string name = instanceMutexName);
+    ~InstanceMutex(); // unlock()
+    InstanceMutex(const InstanceMutex&) = delete;
+    InstanceMutex& operator=(const InstanceMutex&) = delete;
 
-extern int heldInstanceMutex; // -1 while this instance holds none
+    // Acquired: this object holds the lock now (also when it already did); AlreadyHeld:
+    // another instance holds it; Failed: the lock cannot be made, see errorText().
+    platform::InstanceLockResult tryLock();
+    // Releases the lock if it is still held; harmless when nothing is held. A lock the
+    // check cannot find held (its file replaced, the folder gone) stays with this object,
+    // and the system frees it when the process ends.
+    void unlock();
+    bool isLocked() const { return handle_ >= 0; }
+    // The technical reason the last tryLock failed, empty otherwise. Not for the user:
+    // the application words its own messages.
+    std::string errorText() const { return error_; }
+
+private:
+    std::string name_;
+    platform::Platform* platform_ = nullptr; // the one that issued handle_
+    int handle_ = -1;
+    std::string error_;
+};

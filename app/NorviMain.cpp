@@ -1,30 +1,52 @@
 #include "app/NorviMain.h"
 
 #include "app/Application.h"
+#include "app/CAllocTex.h"
 #include "app/DisplayState.h"
 #include "app/SessionEnd.h"
 #include "app/ShiftKeyWatch.h"
-#include "shell/JapaneseFonts.h"
-#include "shell/TrayPictures.h"
 #include "app/TForm1.h"
 #include "app/TForm2.h"
-#include "photos/CAllocTex.h"
 #include "platform/LinuxPlatform.h"
 #include "platform/MessageBox.h"
 #include "render/TForm3.h"
 #include "settings/LoadSettings.h"
 #include "settings/TForm4.h"
+#include "shell/JapaneseFonts.h"
+#include "shell/TrayPictures.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
+namespace {
+
+// The forms after the controller, in their fixed order, on the settings it loaded; then
+// the event loop and the shutdown while the display still exists.
+int runForms(AppContext& context) {
+    TForm1 form1(context);
+    TForm3 form3(context.core.settings);
+    Form3 = &form3;
+    TForm4 form4(dialogValues);
+    Form4 = &form4;
+    // Closing the dialog returns the program to the idle state with a fresh idle period.
+    QObject::connect(&form4, &TForm4::closed, [] { setDisplayState(DisplayStateValue::Idle); });
+
+    int result = quitRequested() ? 0 : QApplication::exec();
+    finishAfterEventLoop();
+    Form4 = nullptr;
+    Form3 = nullptr;
+    return result;
+}
+
+} // namespace
+
 int runNorvi(int argc, char** argv) {
     platform::LinuxPlatform desktop;
     platform::install(&desktop);
     watchKey(VK_SHIFT);
-    TDummy dummy; // runs the exit steps after everything below has ended
+    TDummy dummy; // runs the exit steps if nothing below has
 
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
@@ -40,17 +62,10 @@ int runNorvi(int argc, char** argv) {
     // the orderly way out (it is handled as soon as events are processed).
     watchSessionEnd(&application);
 
-    TForm2 form2;
-    TForm1 form1;
-    TForm3 form3(allocTex);
-    Form3 = &form3;
-    TForm4 form4(dialogValues);
-    Form4 = &form4;
-    // Closing the dialog returns the program to the idle state with a fresh idle period.
-    QObject::connect(&form4, &TForm4::closed, [] { setDisplayState(Idle); });
-
-    int result = quitRequested() ? 0 : QApplication::exec();
-    Form4 = nullptr;
-    Form3 = nullptr;
-    return result;
+    TForm2 form2(allocTex); // loads Settei.ini
+    std::optional<AppContext> context = form2.context();
+    // Without settings the failure has been shown; nothing else is started.
+    if (!context)
+        return 0;
+    return runForms(*context);
 }

@@ -1,15 +1,14 @@
 #include "app/TForm1.h"
 
+#include "app/AppContext.h"
 #include "app/Application.h"
+#include "app/CAllocTex.h"
 #include "app/DisplayState.h"
-#include "app/InstanceMutex.h"
-#include "app/TForm2.h"
-#include "photos/CAllocTex.h"
-#include "photos/Catalogue.h"
-#include "photos/TextureBuilder.h"
 #include "platform/MessageBox.h"
 #include "render/CGL.h"
+#include "render/FrameRate.h"
 #include "render/InfoLog.h"
+#include "render/Pacing.h"
 #include "render/PlacementKeys.h"
 #include "render/TForm3.h"
 #include "settings/CIniFile.h"
@@ -27,7 +26,8 @@
 
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1() {
+TForm1::TForm1(AppContext& context)
+    : core_(context.core), showRun_(context.core, cgl, pacing, frameRate) {
     Form1 = this;
     setObjectName("Form1");
     setSurfaceType(QSurface::OpenGLSurface);
@@ -49,43 +49,38 @@ TForm1::~TForm1() {
 
 void TForm1::FormCreate() {
     TrayIcon1 = nullptr;
-    displayState.state = Starting;
-    // Without settings there is nothing to set up; the quit request already stands.
-    if (!settingsLoaded)
-        return;
+    displayState.state = DisplayStateValue::Starting;
 
-    int handle = -1;
-    switch (acquireInstanceMutex(instanceMutexName, handle)) {
-    case 0:
+    switch (instanceMutex_.tryLock()) {
+    case platform::InstanceLockResult::Failed:
         messages::showMessage("ミューテックスの作成を失敗しました。");
         requestQuit();
         return;
-    case 1:
+    case platform::InstanceLockResult::AlreadyHeld:
         messages::showMessage("ノルビ(Norvi.exe)はすでに起動しています。");
         requestQuit();
         return;
-    default:
-        heldInstanceMutex = handle;
+    case platform::InstanceLockResult::Acquired:
         break;
     }
 
-    const CAllocTex& s = allocTex;
+    const AppSettings& s = core_.settings;
     // Size first: a resize after the position would make Qt take the position as the
     // client area's, and the frame would creep up and left with every write-back.
     resize(s.F1W, s.F1H);
     setFramePosition(QPoint(s.F1LEFT, s.F1TOP));
     setMinimumSize(QSize(s.F1MINW, s.F1MINH));
 
-    if (!setUpCatalogue()) {
+    if (!setUpCatalogue(core_)) {
         messages::showMessage("初期化を失敗しました。");
         requestQuit();
         return;
     }
-    setDisplayState(Idle);
+    setDisplayState(DisplayStateValue::Idle);
     monitorActive = true;
     hide();
     setUpTrayIcon();
-    if (allocTex.FIRST == 1)
+    if (s.FIRST == 1)
         askFirstRunQuestions();
     showTrayIcon();
     displayWindowReady = true;
@@ -94,7 +89,8 @@ void TForm1::FormCreate() {
 void TForm1::askFirstRunQuestions() {
     // FIRST is cleared in the file before anything is asked, so ending the program
     // during the questions does not repeat them.
-    allocTex.FIRST = 0;
+    AppSettings& s = core_.settings;
+    s.FIRST = 0;
     settingsFile.writeInt("FIRST", 0);
     struct Question {
         const char* text;
@@ -104,14 +100,14 @@ void TForm1::askFirstRunQuestions() {
     };
     const Question questions[] = {
         {"スタートアップにノルビ(Norvi.exe)を登録しますか？", platform::SpecialFolder::Startup, N3,
-         allocTex.STARTUP},
+         s.STARTUP},
         {"デスクトップにノルビ(Norvi.exe)のショートカットを作成しますか？",
-         platform::SpecialFolder::Desktop, N4, allocTex.DESKTOP},
+         platform::SpecialFolder::Desktop, N4, s.DESKTOP},
     };
     for (const Question& q : questions) {
         if (!messages::askYesNo(q.text, "ノルビ(Norvi.exe)"))
             continue;
-        bool made = createShortcut(q.folder, allocTex.SHORTCUT);
+        bool made = createShortcut(q.folder, s.SHORTCUT);
         q.item->setChecked(made);
         q.setting = made ? 1 : 0;
         messages::showMessage(made ? "ショートカットを作成しました。"
@@ -160,7 +156,7 @@ void TForm1::FormClose() {
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
     if (int32_t key = virtualKeyOf(event->key()))
-        FormKeyDown(allocTex, key);
+        FormKeyDown(core_.settings, key);
     QWindow::keyPressEvent(event);
 }
 
@@ -182,7 +178,7 @@ void TForm1::mousePressEvent(QMouseEvent* event) {
 bool TForm1::event(QEvent* event) {
     // A click that brings the display window forward must not bury the info panel; the
     // window manager restacks after this event, so the panel follows a moment later.
-    if (event->type() == QEvent::WindowActivate && allocTex.F3DIALOG == 1 && Form3 &&
+    if (event->type() == QEvent::WindowActivate && core_.settings.F3DIALOG == 1 && Form3 &&
         Form3->isVisible())
         QTimer::singleShot(100, Form3, [] {
             if (Form3->isVisible())

@@ -2,11 +2,16 @@
 // It also owns the tray icon and its popup menu.
 #pragma once
 
+#include "app/InstanceMutex.h"
+#include "app/ShowRun.h"
+
 #include <QIcon>
 #include <QWindow>
 
 #include <vector>
 
+class AppContext;
+class CAllocTex;
 class QMenu;
 class TrayAnimation;
 class QAction;
@@ -17,7 +22,7 @@ struct WindowPlacement;
 class TForm1 : public QWindow {
     Q_OBJECT
 public:
-    TForm1();
+    explicit TForm1(AppContext& context);
     ~TForm1() override;
 
     // The popup menu of the tray icon and of the window itself, in its order.
@@ -53,6 +58,14 @@ public:
     void N4Click();
     void startShow();
     void stopShow();
+    // The quit command's part: the frame loop ends and the textures go; the window and the
+    // context stay until the program's shutdown releases them.
+    void stopShowForQuit();
+    // Everything a show holds, released whatever the state: for the program's shutdown.
+    void releaseShow();
+    // Gives up the single-instance lock if this instance holds it.
+    void releaseInstanceMutex() { instanceMutex_.unlock(); }
+    const ShowRun& showRun() const { return showRun_; }
     // Asks for a show to start from the event loop, outside the caller's handler.
     void requestShowStart();
     void capturePlacement(WindowPlacement& placement) const;
@@ -73,6 +86,9 @@ private:
     void showTrayIcon();
     void askFirstRunQuestions();
 
+    CAllocTex& core_;
+    ShowRun showRun_;
+    InstanceMutex instanceMutex_;
     bool showStartPending_ = false;
     QTimer* trayRetry_ = nullptr;
 };

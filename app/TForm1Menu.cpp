@@ -1,10 +1,10 @@
 // The popup menu of the tray icon and the display window: its items, their enabling and
 // the commands that belong to the menu itself.
+#include "app/Application.h"
+#include "app/CAllocTex.h"
 #include "app/DisplayState.h"
 #include "app/ShiftKeyWatch.h"
 #include "app/TForm1.h"
-#include "app/Application.h"
-#include "photos/CAllocTex.h"
 #include "platform/Platform.h"
 #include "settings/TForm4.h"
 #include "shell/OpenCommands.h"
@@ -59,12 +59,12 @@ void TForm1::createPopup() {
 }
 
 void TForm1::setUpTrayIcon() {
-    trayAnimation->setFrames(allocTex.ANIMATEPATTERN == 1 ? ImageList1 : ImageList2);
-    trayAnimation->setInterval(allocTex.ANIMATEINTERVAL);
-    trayAnimation->setAnimate(allocTex.ANIMATION == 1);
-    N1->setChecked(allocTex.ANIMATION == 1);
-    N3->setChecked(allocTex.STARTUP == 1);
-    N4->setChecked(allocTex.DESKTOP == 1);
+    trayAnimation->setFrames(core_.settings.ANIMATEPATTERN == 1 ? ImageList1 : ImageList2);
+    trayAnimation->setInterval(core_.settings.ANIMATEINTERVAL);
+    trayAnimation->setAnimate(core_.settings.ANIMATION == 1);
+    N1->setChecked(core_.settings.ANIMATION == 1);
+    N3->setChecked(core_.settings.STARTUP == 1);
+    N4->setChecked(core_.settings.DESKTOP == 1);
 }
 
 void TForm1::PopupPopup() {
@@ -75,11 +75,11 @@ void TForm1::PopupPopup() {
     } else {
         enableMenuItems();
     }
-    if (auto tick =
-            tickFromPresence(platform::SpecialFolder::Startup, allocTex.SHORTCUT, allocTex.STARTUP))
+    if (auto tick = tickFromPresence(platform::SpecialFolder::Startup, core_.settings.SHORTCUT,
+                                     core_.settings.STARTUP))
         N3->setChecked(*tick);
-    if (auto tick =
-            tickFromPresence(platform::SpecialFolder::Desktop, allocTex.SHORTCUT, allocTex.DESKTOP))
+    if (auto tick = tickFromPresence(platform::SpecialFolder::Desktop, core_.settings.SHORTCUT,
+                                     core_.settings.DESKTOP))
         N4->setChecked(*tick);
 }
 
@@ -96,39 +96,39 @@ void TForm1::enableMenuItems() {
 void TForm1::N1Click() {
     // The action has already inverted its tick.
     bool on = N1->isChecked();
-    trayAnimation->setInterval(allocTex.ANIMATEINTERVAL);
+    trayAnimation->setInterval(core_.settings.ANIMATEINTERVAL);
     trayAnimation->setAnimate(on);
-    allocTex.ANIMATION = on ? 1 : 0;
+    core_.settings.ANIMATION = on ? 1 : 0;
 }
 
 void TForm1::N3Click() {
     N3->setChecked(toggleShortcutItem(!N3->isChecked(), platform::SpecialFolder::Startup,
-                                      allocTex.SHORTCUT, allocTex.STARTUP, false));
+                                      core_.settings.SHORTCUT, core_.settings.STARTUP, false));
 }
 
 void TForm1::N4Click() {
     N4->setChecked(toggleShortcutItem(!N4->isChecked(), platform::SpecialFolder::Desktop,
-                                      allocTex.SHORTCUT, allocTex.DESKTOP, true));
+                                      core_.settings.SHORTCUT, core_.settings.DESKTOP, true));
 }
 
 void TForm1::SETTINGClick() {
     if (shiftKeyWatch.down || !Form4)
         return;
-    if (displayState.state == Preparing || displayState.state == Drawing)
+    if (showRunning())
         stopShow();
-    setDisplayState(SettingsOpen);
+    setDisplayState(DisplayStateValue::SettingsOpen);
     Form4->openDialog();
 }
 
 void TForm1::VERINFOClick() {
     if (shiftKeyWatch.down)
         return;
-    setDisplayState(AboutOpen);
+    setDisplayState(DisplayStateValue::AboutOpen);
     {
         TAboutBox aboutBox;
         aboutBox.exec();
     }
-    setDisplayState(Idle);
+    setDisplayState(DisplayStateValue::Idle);
 }
 
 void TForm1::H1Click() {

@@ -2,9 +2,9 @@
 
 #include "app/ActivationMonitor.h"
 #include "app/Application.h"
+#include "app/CAllocTex.h"
 #include "app/DisplayState.h"
 #include "app/TForm1.h"
-#include "photos/CAllocTex.h"
 #include "photos/ConvertNewPhotos.h"
 #include "platform/MessageBox.h"
 #include "platform/Platform.h"
@@ -15,7 +15,14 @@
 
 TForm2* Form2 = nullptr;
 
-TForm2::TForm2() {
+std::string loadFailureMessage(const std::string& badKey) {
+    std::string message = "設定ファイルがないか、壊れています。";
+    if (!badKey.empty())
+        message += "\nキー: " + badKey;
+    return message;
+}
+
+TForm2::TForm2(CAllocTex& core) : core_(core) {
     Form2 = this;
     setObjectName("Form2");
     setWindowTitle(QStringLiteral("ノルビ(norvi.exe)"));
@@ -25,16 +32,23 @@ TForm2::TForm2() {
     FormCreate();
 }
 
+std::optional<AppContext> TForm2::context() const {
+    if (!loaded_)
+        return std::nullopt;
+    return AppContext(core_);
+}
+
 void TForm2::FormCreate() {
     std::string badKey;
-    if (!loadSettings(allocTex, frameRate.target, badKey)) {
+    if (!loadSettings(core_.settings, frameRate.target, badKey)) {
         messages::showMessage(loadFailureMessage(badKey));
         requestQuit();
         return;
     }
     settingsFile.writeString("ERRORMSG", "");
     settingsLoaded = true;
-    if (allocTex.ANGSW == 1)
+    loaded_ = true;
+    if (core_.settings.ANGSW == 1)
         convertNewPhotos();
     settingsFile.writeString(
         "STARTUPFOLDER", platform::current().specialFolderPath(platform::SpecialFolder::Startup));
@@ -44,10 +58,10 @@ void TForm2::FormCreate() {
 
 void TForm2::Timer1Timer() {
     MonitorActions actions;
-    actions.capturePlacement = [] {
+    actions.capturePlacement = [this] {
         if (Form1)
             Form1->capturePlacement(windowPlacement);
-        if (Form3 && allocTex.F3DIALOG == 1) {
+        if (Form3 && core_.settings.F3DIALOG == 1) {
             windowPlacement.form3Left = Form3->x();
             windowPlacement.form3Top = Form3->y();
             windowPlacement.form3Height = Form3->height();
@@ -68,5 +82,5 @@ void TForm2::Timer1Timer() {
         if (Form1)
             Form1->stopShow();
     };
-    monitorTick(allocTex, actions);
+    monitorTick(core_.settings, actions);
 }

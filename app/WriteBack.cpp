@@ -1,31 +1,31 @@
 #include "app/WriteBack.h"
 
 #include "app/DisplayState.h"
-#include "photos/CAllocTex.h"
 #include "render/InfoLog.h"
+#include "settings/AppSettings.h"
 #include "settings/CIniFile.h"
 
-void writeBackSettings() {
+void writeBackSettings(const AppSettings& settings) {
     const WindowPlacement& p = windowPlacement;
     // Until the monitor has captured the placements once there is nothing true to store.
     if (!displayWindowReady || !settingsLoaded || !infoPanelReady || p.form1Height == 0)
         return;
-    if (allocTex.F3DIALOG == 1 && p.form3Height == 0)
+    if (settings.F3DIALOG == 1 && p.form3Height == 0)
         return;
     settingsFile.writeInt("F1LEFT", p.form1Left);
     settingsFile.writeInt("F1TOP", p.form1Top);
     settingsFile.writeInt("F1H", p.form1Height);
     settingsFile.writeInt("F1W", p.form1Width);
-    if (allocTex.F3DIALOG == 1) {
+    if (settings.F3DIALOG == 1) {
         settingsFile.writeInt("F3LEFT", p.form3Left);
         settingsFile.writeInt("F3TOP", p.form3Top);
         settingsFile.writeInt("F3H", p.form3Height);
         settingsFile.writeInt("F3W", p.form3Width);
     }
-    settingsFile.writeReal("KAKUDO", allocTex.KAKUDO);
-    settingsFile.writeReal("DZ", allocTex.DZ);
-    settingsFile.writeReal("DY", allocTex.DY);
-    settingsFile.writeInt("ANIMATION", allocTex.ANIMATION);
-    settingsFile.writeInt("DESKTOP", allocTex.DESKTOP);
-    settingsFile.writeInt("STARTUP", allocTex.STARTUP);
+    settingsFile.writeReal("KAKUDO", settings.KAKUDO);
+    settingsFile.writeReal("DZ", settings.DZ);
+    settingsFile.writeReal("DY", settings.DY);
+    settingsFile.writeInt("ANIMATION", settings.ANIMATION);
+    settingsFile.writeInt("DESKTOP", settings.DESKTOP);
+    settingsFile.writeInt("STARTUP", settings.STARTUP);
 }

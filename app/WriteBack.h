@@ -2,4 +2,6 @@
 // Settei.ini at exit.
 #pragma once
 
-void writeBackSettings();
+struct AppSettings;
+
+void writeBackSettings(const AppSettings& settings);

@@ -3,7 +3,6 @@
 #include "tests/photos/BmpBytes.h"
 
 #include "HeadlessGL.h"
-#include "photos/CAllocTex.h"
 #include "photos/PhotoFileForm.h"
 #include "photos/TextureBuilder.h"
 #include "platform/FakePlatform.h"
@@ -47,17 +46,16 @@ void BM_BuildPhoto(benchmark::State& state) {
     platform::ScopedFakePlatform clock;
     Folder folder;
 
-    CAllocTex pool;
-    pool.L = photosPerBatch;
-    pool.BMPWIDTH = pool.BMPHEIGHT = side;
-    pool.ALPHAX = side / 8;
-    pool.ALPHAY = side * 3 / 4;
-    pool.ANG = ang;
-    pool.yoko = pool.tate = 10;
-    pool.w = 1.0f;
-    pool.v = 0.25f;
-    pool.LOOPMS = 4000;
-    pool.photoFolderPath = folder.path;
+    AppSettings settings;
+    settings.L = photosPerBatch;
+    settings.BMPWIDTH = settings.BMPHEIGHT = side;
+    settings.ALPHAX = side / 8;
+    settings.ALPHAY = side * 3 / 4;
+    settings.ANG = ang;
+    settings.yoko = settings.tate = 10;
+    settings.photoFolderPath = folder.path;
+    PhotoCatalogue catalogue;
+    TexturePool pool;
     pool.textureSlots.resize(photosPerBatch);
     for (int n = 0; n < photosPerBatch; ++n) {
         std::string bytes = bmptest::bmp24(side, side, [n](int x, int y) {
@@ -70,14 +68,14 @@ void BM_BuildPhoto(benchmark::State& state) {
         std::string name = std::to_string(n);
         name += ".dat";
         std::ofstream(folder.path + "/" + name, std::ios::binary) << bytes;
-        pool.photoFiles.push_back(name);
+        catalogue.photoFiles.push_back(name);
     }
 
     for (auto _ : state) {
-        const int result = buildBatch(pool);
+        const BuildResult result = buildBatch(pool, catalogue, settings, {});
         glFinish();
         releaseTextures(pool);
-        if (result != BatchBuilt) {
+        if (result != BuildResult::Built) {
             state.SkipWithError("the batch did not build");
             break;
         }

@@ -2,9 +2,7 @@
 // cells per strip, six 256 x 256 textures, drawn on a headless context and finished. A
 // second benchmark times the scene's arithmetic alone.
 #include "HeadlessGL.h"
-#include "photos/CAllocTex.h"
 #include "photos/TextureBuilder.h"
-#include "platform/FakePlatform.h"
 #include "platform/LinuxPlatform.h"
 #include "render/Pacing.h"
 #include "render/StripScene.h"
@@ -45,28 +43,35 @@ std::vector<uint8_t> photo(int index) {
     return rgba;
 }
 
-void setUpScene(CAllocTex& scene, platform::FakePlatform& clock) {
-    scene.L = photosPerBatch;
-    scene.N = 2;
-    scene.LOOPMS = 4000;
-    scene.DZ = -2;
-    scene.textureSlots.resize(photosPerBatch);
+// What a frame draws from: the settings the scene reads, the batch's slots and the tracks.
+struct Show {
+    AppSettings settings;
+    TexturePool pool;
+    StripScene scene;
+};
+
+void setUpScene(Show& show) {
+    AppSettings& s = show.settings;
+    s.L = photosPerBatch;
+    s.N = 2;
+    s.LOOPMS = 4000;
+    s.DZ = -2;
+    s.w = 0.6f;
+    s.v = 0.2f;
+    s.p = pCorners;
+    s.q = qCorners;
+    show.pool.textureSlots.resize(photosPerBatch);
     for (int i = 0; i < photosPerBatch; ++i) {
-        CTexture& slot = scene.textureSlots[static_cast<std::size_t>(i)];
+        CTexture& slot = show.pool.textureSlots[static_cast<std::size_t>(i)];
         slot.slot = i;
         slot.cols = slot.rows = cells;
         slot.mesh = std::make_unique<Point3[]>((cells + 1) * (cells + 1));
     }
-    clock.now = 0;
-    resetTrack(scene.P, static_cast<float>(scene.LOOPMS), 0.6f, 0.2f, pCorners, 0);
-    resetTrack(scene.Q, static_cast<float>(scene.LOOPMS), 0.6f, 0.2f, qCorners, 1);
-    handSlotsToTracks(scene);
-    scene.stepCount = 4;
-    scene.cycleCount = 0;
+    startScene(show.scene, show.pool.textureSlots, s, 0);
 }
 
 // As the frame loop would after a batch: counters back to a batch start, same slots.
-void restartBatchIfDone(CAllocTex& scene) {
+void restartBatchIfDone(StripScene& scene) {
     if (!scene.batchDone)
         return;
     scene.batchDone = false;
@@ -74,7 +79,7 @@ void restartBatchIfDone(CAllocTex& scene) {
 }
 
 // The show's fixed OpenGL state, its projection and six textures.
-void prepareGl(int width, int height) {
+void prepareGl(TexturePool& pool, int width, int height) {
     glClearColor(0, 0, 0, 1);
     glEnable(GL_DEPTH_TEST);
     glCullFace(GL_BACK);
@@ -84,18 +89,19 @@ void prepareGl(int width, int height) {
     glLoadIdentity();
     gluPerspective(90.0, static_cast<double>(width) / height, 1.0, 5.0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glGenTextures(photosPerBatch, textureNames);
+    glGenTextures(photosPerBatch, pool.textureNames);
     for (int i = 0; i < photosPerBatch; ++i)
-        uploadTexture(textureNames[i], side, side, photo(i).data());
+        uploadTexture(pool.textureNames[i], side, side, photo(i).data());
 }
 
 // One frame as the frame loop draws it, finished instead of swapped. The paced loop
 // finishes after its pause instead, as the frame loop swaps after it.
-void drawFrame(CAllocTex& scene, uint32_t now, bool finish = true) {
+void drawFrame(Show& show, uint32_t now, bool finish = true) {
+    StripScene& scene = show.scene;
     scene.P.frameTime = scene.Q.frameTime = now;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    drawTrack(scene, scene.P);
-    drawTrack(scene, scene.Q);
+    drawTrack(scene, scene.P, show.pool, show.settings);
+    drawTrack(scene, scene.Q, show.pool, show.settings);
     if (finish)
         glFinish();
     else
@@ -112,19 +118,17 @@ void BM_SceneFrame(benchmark::State& state) {
         state.SkipWithError("no headless OpenGL context");
         return;
     }
-    platform::ScopedFakePlatform platform;
-    prepareGl(width, height);
-
-    CAllocTex scene;
-    setUpScene(scene, platform.fake);
+    Show show;
+    prepareGl(show.pool, width, height);
+    setUpScene(show);
     uint32_t now = 0;
     for (auto _ : state) {
         now += frameMs;
-        drawFrame(scene, now);
+        drawFrame(show, now);
     }
     state.counters["frames/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    glDeleteTextures(photosPerBatch, textureNames);
+    glDeleteTextures(photosPerBatch, show.pool.textureNames);
 }
 BENCHMARK(BM_SceneFrame)
     ->Args({800, 600})
@@ -142,15 +146,16 @@ BENCHMARK(BM_SceneFrame)
 // The arithmetic of a frame without any drawing call: both tracks moved on and their six
 // strips clipped and meshed.
 void BM_SceneArithmetic(benchmark::State& state) {
-    platform::ScopedFakePlatform platform;
-    CAllocTex scene;
-    setUpScene(scene, platform.fake);
+    Show show;
+    setUpScene(show);
+    StripScene& scene = show.scene;
+    const SceneBatch batch = sceneBatch(show.pool, show.settings);
     uint32_t now = 0;
     for (auto _ : state) {
         now += frameMs;
         scene.P.frameTime = scene.Q.frameTime = now;
         for (StripTrack* track : {&scene.P, &scene.Q}) {
-            benchmark::DoNotOptimize(advanceTrack(scene, *track));
+            benchmark::DoNotOptimize(advanceTrack(scene, *track, batch));
             prepareStrip(*track, track->nextStrip, track->nextStart, track->nextEnd, 0.0f);
             prepareStrip(*track, track->curStrip, track->curStart, track->curEnd, 0.001f);
             prepareStrip(*track, track->prevStrip, track->prevStart, track->prevEnd, 0.002f);
@@ -173,12 +178,9 @@ void BM_PacedFrameRate(benchmark::State& state) {
         return;
     }
     platform::LinuxPlatform clock;
-    platform::FakePlatform fake;
-    platform::install(&fake);
-    prepareGl(width, height);
-    CAllocTex scene;
-    setUpScene(scene, fake);
-    platform::install(&clock);
+    Show show;
+    prepareGl(show.pool, width, height);
+    setUpScene(show);
     FrameRate rate{static_cast<float>(state.range(2)), 0.0f};
     PacingState paced;
     paced.lastMeasure = clock.milliseconds();
@@ -189,7 +191,7 @@ void BM_PacedFrameRate(benchmark::State& state) {
             while (clock.milliseconds() - start < ms) {
                 uint32_t t = clock.milliseconds();
                 countFrame(paced, rate, t);
-                drawFrame(scene, t, false);
+                drawFrame(show, t, false);
                 std::this_thread::sleep_for(std::chrono::milliseconds(paced.sleepMs));
                 glFinish();
                 ++frames;
@@ -203,8 +205,7 @@ void BM_PacedFrameRate(benchmark::State& state) {
         state.counters["deviation %"] = (achieved / static_cast<double>(state.range(2)) - 1) * 100;
         state.counters["pause ms"] = paced.sleepMs;
     }
-    platform::install(nullptr);
-    glDeleteTextures(photosPerBatch, textureNames);
+    glDeleteTextures(photosPerBatch, show.pool.textureNames);
 }
 BENCHMARK(BM_PacedFrameRate)
     ->ArgsProduct({{800}, {600}, {20, 30, 60}})

@@ -2,13 +2,16 @@
 // scene draws it on.
 #pragma once
 
-#include "settings/AppSettings.h"
+#include "platform/Point3.h"
 
 #include <cstdint>
 #include <memory>
 
+// The most photos a batch can have: one texture name each.
+constexpr int maxTextures = 64;
+
 struct CTexture {
-    int32_t slot = 0;   // index into textureNames, equal to the slot's batch index
+    int32_t slot = 0;   // index into the pool's textureNames, equal to the slot's batch index
     int32_t width = 0;  // BMPWIDTH
     int32_t height = 0; // BMPHEIGHT
     // (cols + 1) x (rows + 1) points, point (i, j) at i + j * (cols + 1); none until the

@@ -1,8 +1,7 @@
 #include "photos/Catalogue.h"
 
+#include "photos/CTexture.h"
 #include "photos/FolderList.h"
-#include "photos/TextureBuilder.h"
-#include "settings/CIniFile.h"
 
 #include <algorithm>
 #include <ctime>
@@ -21,41 +20,30 @@ void shuffleFiles(std::vector<std::string>& list) {
         list[i] = std::move(tuples[i].name);
 }
 
-bool setUpCatalogue(CAllocTex& tex) {
-    tex.batchOffset = 0;
+CatalogueResult setUpCatalogue(PhotoCatalogue& catalogue, const AppSettings& settings) {
+    const int32_t L = settings.L;
+    catalogue.batchOffset = 0;
     // A hand-edited L the show cannot work with ends the start like a missing folder; the
-    // texture builder has one texture name per photo of a batch, maxTextures in all.
-    if (tex.L < 1 || tex.L > maxTextures)
-        return false;
-    if (!listFolder(tex.photoFolderPath, "*.dat", tex.photoFiles))
-        return false;
-    if (tex.RANDOMDISP == 1)
-        shuffleFiles(tex.photoFiles);
+    // texture pool has one texture name per photo of a batch, maxTextures in all.
+    if (L < 1 || L > maxTextures)
+        return CatalogueResult::NoPhotos;
+    if (!listFolder(settings.photoFolderPath, "*.dat", catalogue.photoFiles))
+        return CatalogueResult::NoPhotos;
+    if (settings.RANDOMDISP == 1)
+        shuffleFiles(catalogue.photoFiles);
 
-    const std::size_t found = tex.photoFiles.size();
-    if (found < static_cast<std::size_t>(tex.L)) {
-        settingsFile.writeString("ERRORMSG", "画像ファイルが足りない");
-        return false;
-    }
+    const std::size_t found = catalogue.photoFiles.size();
+    if (found < static_cast<std::size_t>(L))
+        return CatalogueResult::TooFewPhotos;
     const std::size_t batches =
-        std::min(found / static_cast<std::size_t>(tex.L),
-                 static_cast<std::size_t>(std::numeric_limits<int32_t>::max() / tex.L));
-    tex.usablePhotoCount = tex.L * static_cast<int32_t>(batches);
-
-    tex.textureSlots.clear();
-    tex.textureSlots.resize(static_cast<std::size_t>(tex.L));
-    return true;
+        std::min(found / static_cast<std::size_t>(L),
+                 static_cast<std::size_t>(std::numeric_limits<int32_t>::max() / L));
+    catalogue.usablePhotoCount = L * static_cast<int32_t>(batches);
+    return CatalogueResult::Ready;
 }
 
-bool setUpCatalogue() {
-    return setUpCatalogue(allocTex);
-}
-
-void advanceBatch(CAllocTex& tex) {
-    tex.batchOffset =
-        tex.usablePhotoCount > 0 ? (tex.batchOffset + tex.L) % tex.usablePhotoCount : 0;
-}
-
-void advanceBatch() {
-    advanceBatch(allocTex);
+void advanceBatch(PhotoCatalogue& catalogue, int32_t L) {
+    catalogue.batchOffset = catalogue.usablePhotoCount > 0
+                                ? (catalogue.batchOffset + L) % catalogue.usablePhotoCount
+                                : 0;
 }

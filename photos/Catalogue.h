@@ -2,11 +2,17 @@
 // batch window of L consecutive entries that the show works through.
 #pragma once
 
-#include "photos/CAllocTex.h"
+#include "settings/AppSettings.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+struct PhotoCatalogue {
+    std::vector<std::string> photoFiles; // bare file names, in show order
+    int32_t usablePhotoCount = 0;        // L x (photos found div L)
+    int32_t batchOffset = 0;             // index of the current batch's first photo
+};
 
 // One element of the shuffle.
 struct TUPLE {
@@ -18,12 +24,14 @@ struct TUPLE {
 // Puts `list` into a random order that changes from one start of the program to the next.
 void shuffleFiles(std::vector<std::string>& list);
 
-// Lists the photo folder into the catalogue, shuffles it when RANDOMDISP is 1 and sizes the
-// texture slots. False when the folder is missing or holds no photo (nothing recorded), or
-// holds fewer than L photos (recorded under ERRORMSG in the settings file).
-bool setUpCatalogue(CAllocTex& tex);
-bool setUpCatalogue();
+enum class CatalogueResult {
+    Ready,
+    NoPhotos,     // the folder is missing or holds no photo, or L is unusable
+    TooFewPhotos, // fewer than L photos
+};
+
+// Lists the photo folder into the catalogue and shuffles it when RANDOMDISP is 1.
+CatalogueResult setUpCatalogue(PhotoCatalogue& catalogue, const AppSettings& settings);
 
 // Moves the batch window on by L, back to the start after the last full batch.
-void advanceBatch(CAllocTex& tex);
-void advanceBatch();
+void advanceBatch(PhotoCatalogue& catalogue, int32_t L);

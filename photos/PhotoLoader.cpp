@@ -2,7 +2,6 @@
 
 #include "photos/CTexture.h"
 #include "photos/PhotoFileForm.h"
-#include "photos/TextureBuilder.h"
 #include "platform/Files.h"
 
 #include <QBuffer>
@@ -11,6 +10,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <span>
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -133,13 +133,13 @@ void unpackWords(const QRgb* word, int count, uint8_t* texel) {
     }
 }
 
-// Writes the decoded photo into pixelBuffer, row by row.
-bool copyToPixelBuffer(const CTexture& slot, uint8_t keyAlpha, uint8_t keyRed, uint8_t keyGreen,
-                       uint8_t keyBlue) {
+// Writes the decoded photo into `texels`, row by row.
+bool copyToTexels(const CTexture& slot, std::span<uint8_t> texels, uint8_t keyAlpha, uint8_t keyRed,
+                  uint8_t keyGreen, uint8_t keyBlue) {
     const int32_t width = slot.width;
     const int32_t height = slot.height;
-    if (!pixelBuffer || width < 1 || height < 1 ||
-        pixelBufferBytes / 4 / static_cast<std::size_t>(width) < static_cast<std::size_t>(height))
+    if (texels.empty() || width < 1 || height < 1 ||
+        texels.size() / 4 / static_cast<std::size_t>(width) < static_cast<std::size_t>(height))
         return false;
 
     const QImage& decoded = scratch().image;
@@ -162,7 +162,7 @@ bool copyToPixelBuffer(const CTexture& slot, uint8_t keyAlpha, uint8_t keyRed, u
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
     const std::size_t photoBytes = static_cast<std::size_t>(copyWidth) * 4;
     for (int32_t row = 0; row < height; ++row) {
-        uint8_t* texel = pixelBuffer.get() + static_cast<std::size_t>(row) * rowBytes;
+        uint8_t* texel = texels.data() + static_cast<std::size_t>(row) * rowBytes;
         std::size_t done = 0;
         const int32_t imageRow = height - 1 - row; // the image's top row is the texture's top
         if (imageRow < copyHeight) {
@@ -188,16 +188,17 @@ bool copyToPixelBuffer(const CTexture& slot, uint8_t keyAlpha, uint8_t keyRed, u
 
 } // namespace
 
-bool loadPhotoPixels(const CTexture& slot, const std::string& path, uint8_t keyAlpha,
-                     uint8_t keyRed, uint8_t keyGreen, uint8_t keyBlue) {
-    return decodeBmp(path) && copyToPixelBuffer(slot, keyAlpha, keyRed, keyGreen, keyBlue);
+bool loadPhotoPixels(const CTexture& slot, std::span<uint8_t> texels, const std::string& path,
+                     uint8_t keyAlpha, uint8_t keyRed, uint8_t keyGreen, uint8_t keyBlue) {
+    return decodeBmp(path) && copyToTexels(slot, texels, keyAlpha, keyRed, keyGreen, keyBlue);
 }
 
-bool loadPhotoPixelsAndDelete(const CTexture& slot, const std::string& path, uint8_t keyAlpha,
-                              uint8_t keyRed, uint8_t keyGreen, uint8_t keyBlue) {
+bool loadPhotoPixelsAndDelete(const CTexture& slot, std::span<uint8_t> texels,
+                              const std::string& path, uint8_t keyAlpha, uint8_t keyRed,
+                              uint8_t keyGreen, uint8_t keyBlue) {
     const bool decoded = decodeBmp(path);
     platform::removeFile(path);
-    return decoded && copyToPixelBuffer(slot, keyAlpha, keyRed, keyGreen, keyBlue);
+    return decoded && copyToTexels(slot, texels, keyAlpha, keyRed, keyGreen, keyBlue);
 }
 
 void releasePhotoScratch() {

@@ -1,23 +1,15 @@
 #include "photos/TextureBuilder.h"
 
-#include "photos/CAllocTex.h"
 #include "photos/PhotoFades.h"
 #include "photos/PhotoFileForm.h"
 #include "photos/PhotoLoader.h"
 #include "platform/Files.h"
-#include "render/InfoLog.h"
-#include "render/StripMath.h"
-
-#include <QCoreApplication>
+#include "platform/ProgressLog.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
 #include <new>
-
-uint32_t textureNames[maxTextures] = {};
-std::unique_ptr<uint8_t[]> pixelBuffer;
-std::size_t pixelBufferBytes = 0;
 
 namespace {
 
@@ -36,67 +28,60 @@ std::size_t texelBytes(int32_t width, int32_t height) {
     return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
 }
 
-bool batchFits(const CAllocTex& pool) {
-    return pool.L >= smallestBatch && pool.L <= maxTextures && pool.L % 2 == 0 &&
-           pool.textureSlots.size() >= static_cast<std::size_t>(pool.L) && pool.batchOffset >= 0 &&
-           static_cast<std::size_t>(pool.batchOffset) + static_cast<std::size_t>(pool.L) <=
-               pool.photoFiles.size();
+bool batchFits(const TexturePool& pool, const PhotoCatalogue& catalogue, int32_t L) {
+    return L >= smallestBatch && L <= maxTextures && L % 2 == 0 &&
+           pool.textureSlots.size() >= static_cast<std::size_t>(L) && catalogue.batchOffset >= 0 &&
+           static_cast<std::size_t>(catalogue.batchOffset) + static_cast<std::size_t>(L) <=
+               catalogue.photoFiles.size();
 }
 
-void pumpEvents() {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
-}
-
-// A stop (show stop or quit) arrives through the event pump; it has released the pool
-// already, so the build only has to get out.
-bool stopSeen(CAllocTex& pool) {
-    if (!pool.stopRequested)
-        return false;
-    pool.loopRunning = false;
-    return true;
+// Reads the photo into the pool's pixel buffer, through a restored copy when ANG is 1.
+bool loadPhoto(const AppSettings& settings, const CTexture& slot, const std::string& name,
+               std::span<uint8_t> texels) {
+    const std::string photo = platform::joinPath(settings.photoFolderPath, name);
+    if (settings.ANG != 1)
+        return loadPhotoPixels(slot, texels, photo, 255, 0, 0, 0);
+    // The photo is scrambled: read a restored copy. Linux has no hidden attribute; the copy
+    // lives only until it is decoded and is deleted on every path.
+    const std::string temporary = platform::joinPath(settings.photoFolderPath, temporaryName);
+    bool loaded = copyAndRestore(photo, temporary, kWidthFieldOffset, kWidthFieldSize) &&
+                  loadPhotoPixelsAndDelete(slot, texels, temporary, 255, 0, 0, 0);
+    platform::removeFile(temporary);
+    return loaded;
 }
 
 } // namespace
 
-int buildBatch(CAllocTex& pool) {
-    pool.stepCount = 4;
-    pool.batchDone = false;
-    pool.cycleCount = 0;
+BuildResult buildBatch(TexturePool& pool, const PhotoCatalogue& catalogue,
+                       const AppSettings& settings, const KeepBuilding& keepGoing) {
+    const int32_t L = settings.L;
     pool.texturesAllocated = true;
-    pool.stopRequested = false;
-    pool.loopRunning = true;
     addProgressLine("テクスチャ作成開始");
-    if (!batchFits(pool))
-        return BatchNotPrepared;
+    if (!batchFits(pool, catalogue, L))
+        return BuildResult::NotPrepared;
 
-    for (int32_t i = 0; i < pool.L; ++i) {
-        if (stopSeen(pool))
-            return BatchBuilt;
+    for (int32_t i = 0; i < L; ++i) {
         addProgressLine(std::to_string(i + 1) + "枚目…");
-        if (i == 0 && !prepareTextureNames(pool.L, pool.BMPWIDTH, pool.BMPHEIGHT))
-            return BatchNotPrepared;
-        const int32_t fadeWidth = i % 2 == 1 ? pool.ALPHAX : 0;
+        if (i == 0 && !prepareTextureNames(pool, L, settings.BMPWIDTH, settings.BMPHEIGHT))
+            return BuildResult::NotPrepared;
+        const PhotoTextureSpec spec{i % 2 == 1 ? settings.ALPHAX : 0, settings.ALPHAY,
+                                    settings.BMPWIDTH, settings.BMPHEIGHT};
         CTexture& slot = pool.textureSlots[static_cast<std::size_t>(i)];
-        const std::string& name = pool.photoFiles[static_cast<std::size_t>(pool.batchOffset + i)];
-        if (!makePhotoTexture(pool, slot, i, name, fadeWidth, pool.ALPHAY, pool.BMPWIDTH,
-                              pool.BMPHEIGHT))
-            return BatchPhotoFailed;
-        pumpEvents();
+        const std::string& name =
+            catalogue.photoFiles[static_cast<std::size_t>(catalogue.batchOffset + i)];
+        if (!makePhotoTexture(pool, settings, slot, i, name, spec))
+            return BuildResult::PhotoFailed;
+        // A stop (show stop or quit) arrives while events are processed here; it has
+        // released the pool already, so the build only has to get out.
+        if (keepGoing && !keepGoing())
+            return BuildResult::Stopped;
     }
-    // A stop that came in while events were pumped after the last photo.
-    if (stopSeen(pool))
-        return BatchBuilt;
 
-    // Meshes before the tracks, so that a failure leaves the tracks as they were.
-    for (int32_t i = 0; i < pool.L; ++i)
-        if (!allocateMesh(pool.textureSlots[static_cast<std::size_t>(i)], pool.yoko, pool.tate))
-            return BatchNotPrepared;
-    resetTrack(pool.P, static_cast<float>(pool.LOOPMS), pool.w, pool.v, pool.p, 0);
-    resetTrack(pool.Q, static_cast<float>(pool.LOOPMS), pool.w, pool.v, pool.q, 1);
-    handSlotsToTracks(pool);
-    pool.loopRunning = true;
-    return BatchBuilt;
+    for (int32_t i = 0; i < L; ++i)
+        if (!allocateMesh(pool.textureSlots[static_cast<std::size_t>(i)], settings.yoko,
+                          settings.tate))
+            return BuildResult::NotPrepared;
+    return BuildResult::Built;
 }
 
 void uploadTexture(uint32_t name, int32_t width, int32_t height, const uint8_t* texels) {
@@ -111,63 +96,35 @@ void uploadTexture(uint32_t name, int32_t width, int32_t height, const uint8_t* 
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 
-void handSlotsToTracks(CAllocTex& pool) {
-    std::vector<CTexture>& batch = pool.textureSlots;
-    pool.P.prevStrip = &batch[0];
-    pool.P.curStrip = &batch[2];
-    pool.P.nextStrip = &batch[4];
-    pool.Q.prevStrip = &batch[1];
-    pool.Q.curStrip = &batch[3];
-    pool.Q.nextStrip = &batch[5];
-    pool.stripIndex = 0;
-}
-
-int buildBatch() {
-    return buildBatch(allocTex);
-}
-
-bool makePhotoTexture(const CAllocTex& pool, CTexture& slot, int32_t index, const std::string& name,
-                      int32_t fadeWidth, int32_t fadeStartRow, int32_t width, int32_t height) {
+bool makePhotoTexture(TexturePool& pool, const AppSettings& settings, CTexture& slot, int32_t index,
+                      const std::string& name, const PhotoTextureSpec& spec) {
     slot.slot = index;
-    slot.width = width;
-    slot.height = height;
-    const std::size_t bytes = texelBytes(width, height);
-    if (!pixelBuffer || bytes == 0 || pixelBufferBytes < bytes || index < 0 || index >= maxTextures)
+    slot.width = spec.width;
+    slot.height = spec.height;
+    const std::size_t bytes = texelBytes(spec.width, spec.height);
+    if (!pool.pixelBuffer || bytes == 0 || pool.pixelBufferBytes < bytes || index < 0 ||
+        index >= maxTextures)
         return false;
-
-    const std::string photo = platform::joinPath(pool.photoFolderPath, name);
-    if (pool.ANG == 1) {
-        // The photo is scrambled: read a restored copy. Linux has no hidden attribute; the
-        // copy lives only until it is decoded and is deleted on every path.
-        const std::string temporary = platform::joinPath(pool.photoFolderPath, temporaryName);
-        if (!copyAndRestore(photo, temporary, kWidthFieldOffset, kWidthFieldSize)) {
-            platform::removeFile(temporary);
-            return false;
-        }
-        const bool loaded = loadPhotoPixelsAndDelete(slot, temporary, 255, 0, 0, 0);
-        platform::removeFile(temporary);
-        if (!loaded)
-            return false;
-    } else if (!loadPhotoPixels(slot, photo, 255, 0, 0, 0)) {
+    const std::span<uint8_t> texels(pool.pixelBuffer.get(), bytes);
+    if (!loadPhoto(settings, slot, name, texels))
         return false;
-    }
-
-    writeFades({pixelBuffer.get(), bytes}, width, height, fadeWidth, fadeStartRow);
-    uploadTexture(textureNames[index], width, height, pixelBuffer.get());
+    writeFades(texels, spec.width, spec.height, spec.fadeWidth, spec.fadeStartRow);
+    uploadTexture(pool.textureNames[index], spec.width, spec.height, texels.data());
     return true;
 }
 
-bool prepareTextureNames(int32_t count, int32_t width, int32_t height) {
+bool prepareTextureNames(TexturePool& pool, int32_t count, int32_t width, int32_t height) {
     const std::size_t bytes = texelBytes(width, height);
     if (count < 1 || count > maxTextures || bytes == 0)
         return false;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glGenTextures(count, textureNames);
-    if (!pixelBuffer || pixelBufferBytes < bytes) {
-        pixelBuffer.reset();
-        pixelBuffer.reset(new (std::nothrow) uint8_t[bytes]);
-        pixelBufferBytes = pixelBuffer ? bytes : 0;
-        if (!pixelBuffer)
+    glGenTextures(count, pool.textureNames);
+    pool.nameCount = count;
+    if (!pool.pixelBuffer || pool.pixelBufferBytes < bytes) {
+        pool.pixelBuffer.reset();
+        pool.pixelBuffer.reset(new (std::nothrow) uint8_t[bytes]);
+        pool.pixelBufferBytes = pool.pixelBuffer ? bytes : 0;
+        if (!pool.pixelBuffer)
             return false;
     }
     return true;
@@ -189,25 +146,20 @@ bool allocateMesh(CTexture& slot, int32_t cols, int32_t rows) {
     return true;
 }
 
-void releaseTexturePool(CAllocTex& pool) {
+void releaseTexturePool(TexturePool& pool) {
     if (!pool.texturesAllocated)
         return;
     pool.texturesAllocated = false;
-    pool.loopRunning = false;
-    const int32_t count = std::clamp(pool.L, 0, maxTextures);
-    glDeleteTextures(count, textureNames);
+    glDeleteTextures(pool.nameCount, pool.textureNames);
     // A build that fails before it generates names must not delete these again later.
-    std::fill_n(textureNames, count, 0u);
-    pixelBuffer.reset();
-    pixelBufferBytes = 0;
+    std::fill_n(pool.textureNames, pool.nameCount, 0u);
+    pool.nameCount = 0;
+    pool.pixelBuffer.reset();
+    pool.pixelBufferBytes = 0;
     releasePhotoScratch();
 }
 
-void releaseTextures(CAllocTex& pool) {
+void releaseTextures(TexturePool& pool) {
     addProgressLine("描画終了処理中");
     releaseTexturePool(pool);
-}
-
-void releaseTextures() {
-    releaseTextures(allocTex);
 }

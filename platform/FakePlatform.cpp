@@ -32,10 +32,14 @@ void FakePlatform::releaseInstanceLock(int handle) {
     }
 }
 
-InstanceLockResult FakePlatform::acquireInstanceLock(const std::string& name, int& handle) {
-    if (!lockWorks)
-        return InstanceLockResult::Failed;
+InstanceLockResult FakePlatform::acquireInstanceLock(const std::string& name, int& handle,
+                                                     std::string* error) {
     handle = -1;
+    if (!lockWorks) {
+        if (error)
+            *error = lockError;
+        return InstanceLockResult::Failed;
+    }
     if (heldLocks.count(name))
         return InstanceLockResult::AlreadyHeld;
     heldLocks.insert(name);

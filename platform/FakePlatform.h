@@ -24,6 +24,7 @@ public:
     std::string exePath = "/opt/norvi/norvi";
     std::set<std::string> heldLocks; // locks "held by another process"
     bool lockWorks = true;
+    std::string lockError = "fake lock failure"; // the reason given while !lockWorks
     std::vector<int> releasedLocks;
 
     uint32_t milliseconds() override { return now; }
@@ -33,7 +34,8 @@ public:
     bool displaySaverActive() override { return displaySaver; }
     std::string specialFolderPath(SpecialFolder folder) override;
     bool launchCommand(const std::string& commandLine) override;
-    InstanceLockResult acquireInstanceLock(const std::string& name, int& handle) override;
+    InstanceLockResult acquireInstanceLock(const std::string& name, int& handle,
+                                           std::string* error) override;
     void releaseInstanceLock(int handle) override;
     std::string executablePath() override { return exePath; }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -23,19 +24,27 @@ std::string lockPath(const std::string& name) {
 
 // flock ties the lock to the open file, so the system drops it when the process ends in
 // any way: a crashed instance never blocks the next start.
-InstanceLockResult lockInstance(const std::string& name, int& handle) {
+InstanceLockResult lockInstance(const std::string& name, int& handle, std::string* error) {
     handle = -1;
+    auto fail = [error](const std::string& reason) {
+        if (error)
+            *error = reason;
+        return InstanceLockResult::Failed;
+    };
     if (name.empty() || name.find('/') != std::string::npos)
-        return InstanceLockResult::Failed;
-    int fd = ::open(lockPath(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        return fail("invalid lock name \"" + name + "\"");
+    std::string path = lockPath(name);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
-        return InstanceLockResult::Failed;
+        return fail("open " + path + ": " + std::strerror(errno));
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR)
             continue;
-        int error = errno;
+        int flockError = errno;
         ::close(fd);
-        return error == EWOULDBLOCK ? InstanceLockResult::AlreadyHeld : InstanceLockResult::Failed;
+        if (flockError == EWOULDBLOCK)
+            return InstanceLockResult::AlreadyHeld;
+        return fail("flock " + path + ": " + std::strerror(flockError));
     }
     handle = fd;
     return InstanceLockResult::Acquired;

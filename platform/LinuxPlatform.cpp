@@ -91,8 +91,9 @@ bool LinuxPlatform::launchCommand(const std::string& commandLine) {
     return spawnDetached(commandLine);
 }
 
-InstanceLockResult LinuxPlatform::acquireInstanceLock(const std::string& name, int& handle) {
-    return lockInstance(name, handle);
+InstanceLockResult LinuxPlatform::acquireInstanceLock(const std::string& name, int& handle,
+                                                      std::string* error) {
+    return lockInstance(name, handle, error);
 }
 
 void LinuxPlatform::releaseInstanceLock(int handle) {

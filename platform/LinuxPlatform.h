@@ -22,7 +22,8 @@ public:
     bool displaySaverActive() override;
     std::string specialFolderPath(SpecialFolder folder) override;
     bool launchCommand(const std::string& commandLine) override;
-    InstanceLockResult acquireInstanceLock(const std::string& name, int& handle) override;
+    InstanceLockResult acquireInstanceLock(const std::string& name, int& handle,
+                                           std::string* error) override;
     void releaseInstanceLock(int handle) override;
     std::string executablePath() override;
 
@@ -37,7 +38,7 @@ private:
 bool listProcessNamesFrom(const std::string& procRoot, std::vector<std::string>& names);
 std::string specialFolderFromEnvironment(SpecialFolder folder);
 bool spawnDetached(const std::string& commandLine);
-InstanceLockResult lockInstance(const std::string& name, int& handle);
+InstanceLockResult lockInstance(const std::string& name, int& handle, std::string* error = nullptr);
 void unlockInstance(int handle);
 
 } // namespace platform

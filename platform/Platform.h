@@ -40,9 +40,11 @@ public:
     // no shell is involved and the process is not waited for. True when it was started.
     virtual bool launchCommand(const std::string& commandLine) = 0;
 
-    // The single-instance lock named `name`. On Acquired, `handle` receives the held lock;
-    // on AlreadyHeld it receives a handle that must be passed to releaseInstanceLock too.
-    virtual InstanceLockResult acquireInstanceLock(const std::string& name, int& handle) = 0;
+    // The single-instance lock named `name`. On Acquired, `handle` receives the held lock,
+    // which only releaseInstanceLock gives up. Otherwise `handle` is -1 and there is
+    // nothing to release; on Failed, `error` (when not null) receives the technical reason.
+    virtual InstanceLockResult acquireInstanceLock(const std::string& name, int& handle,
+                                                   std::string* error) = 0;
     virtual void releaseInstanceLock(int handle) = 0;
 
     // Full path of the running program file.

@@ -57,6 +57,19 @@ void CGL::release() {
     rc = nullptr;
 }
 
+void CGL::abandon() {
+    ready = false;
+    rc = nullptr;
+}
+
+void CGL::showEmptyFrame() {
+    if (!ready)
+        return;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFlush();
+    swapBuffers();
+}
+
 void CGL::swapBuffers() {
     if (ready && window)
         rc->swapBuffers(window);

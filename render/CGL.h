@@ -19,7 +19,11 @@ public:
     bool create(QWindow* window, const std::array<float, 4>& clear);
     // Drops the context if one exists.
     void release();
+    // Forgets the context without a call to the display, which is gone: the process ends.
+    void abandon();
     void swapBuffers();
+    // Clears both buffers and shows the empty frame, so no last picture stays behind.
+    void showEmptyFrame();
 
     float aspect = 1.0f;
     std::array<float, 4> clearColor{};

@@ -5,9 +5,16 @@
 InfoLog infoLog;
 bool infoPanelReady = false;
 
-void addProgressLine(const std::string& text) {
-    if (infoPanelReady)
-        infoLog.append(text);
+void markInfoPanelReady() {
+    infoPanelReady = true;
+    setProgressSink(&infoLog);
+}
+
+void resetInfoPanel() {
+    infoPanelReady = false;
+    if (progressSink() == &infoLog)
+        setProgressSink(nullptr);
+    infoLog = InfoLog();
 }
 
 void InfoLog::attach(QPlainTextEdit* memo, int lineCount, int firstLine, int lastLine) {

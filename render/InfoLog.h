@@ -2,16 +2,18 @@
 // the last eight progress messages.
 #pragma once
 
+#include "platform/ProgressLog.h"
+
 #include <QStringList>
 #include <string>
 
 class QPlainTextEdit;
 
-class InfoLog {
+class InfoLog : public ProgressSink {
 public:
     void attach(QPlainTextEdit* memo, int lineCount, int firstLine, int lastLine);
     // Adds one message to the log, scrolling the oldest out when the log is full.
-    void append(const std::string& text);
+    void append(const std::string& text) override;
     // Replaces one line; index 0 is the frame-rate line.
     void setLine(int index, const std::string& text);
 
@@ -33,5 +35,7 @@ extern InfoLog infoLog;
 // Set once the info panel exists; nobody writes progress lines before that.
 extern bool infoPanelReady;
 
-// Appends a progress line when the panel exists.
-void addProgressLine(const std::string& text);
+// The panel exists from now on: infoPanelReady is set and progress lines reach infoLog.
+void markInfoPanelReady();
+// Back to the state before the panel existed (for tests).
+void resetInfoPanel();

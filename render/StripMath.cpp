@@ -1,9 +1,5 @@
 #include "render/StripMath.h"
 
-#include "photos/CAllocTex.h"
-#include "photos/TextureBuilder.h"
-#include "platform/Platform.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -17,10 +13,10 @@ Point3 lerp(const Point3& from, const Point3& to, float t) {
 
 // Slot k of the batch, or none when the batch has no such slot (not handed over yet, or
 // an L the scene cannot run with).
-CTexture* slotAt(StripScene& scene, int32_t k) {
-    if (k < 0 || static_cast<std::size_t>(k) >= scene.textureSlots.size())
+CTexture* slotAt(const SceneBatch& batch, int32_t k) {
+    if (k < 0 || static_cast<std::size_t>(k) >= batch.textures.size())
         return nullptr;
-    return &scene.textureSlots[static_cast<std::size_t>(k)];
+    return &batch.textures[static_cast<std::size_t>(k)];
 }
 
 int32_t wrapIndex(int32_t index, int32_t L) {
@@ -29,18 +25,18 @@ int32_t wrapIndex(int32_t index, int32_t L) {
 
 // The P track's leaving strip is gone and the positions fell back by one pitch: every
 // strip of both tracks moves one place on, and the batch counts the rotation.
-void rotateStrips(StripScene& scene) {
-    const int32_t k = wrapIndex(scene.stripIndex + 4, scene.L);
+void rotateStrips(StripScene& scene, const SceneBatch& batch) {
+    const int32_t k = wrapIndex(scene.stripIndex + 4, batch.L);
     scene.P.prevStrip = scene.P.curStrip;
     scene.P.curStrip = scene.P.nextStrip;
-    scene.P.nextStrip = slotAt(scene, k);
+    scene.P.nextStrip = slotAt(batch, k);
     scene.Q.prevStrip = scene.Q.curStrip;
     scene.Q.curStrip = scene.Q.nextStrip;
-    scene.Q.nextStrip = slotAt(scene, k + 1);
+    scene.Q.nextStrip = slotAt(batch, k + 1);
     scene.stepCount += 2;
-    if (scene.stripIndex == scene.L - 4) {
+    if (scene.stripIndex == batch.L - 4) {
         ++scene.cycleCount;
-        if (scene.cycleCount == scene.N) {
+        if (scene.cycleCount == batch.N) {
             scene.batchDone = true;
             scene.stepCount = 4;
         }
@@ -50,7 +46,7 @@ void rotateStrips(StripScene& scene) {
 } // namespace
 
 void resetTrack(StripTrack& track, float period, float core, float overlap,
-                const std::array<Point3, 4>& corners, int32_t trackIndex) {
+                const std::array<Point3, 4>& corners, int32_t trackIndex, uint32_t now) {
     track.prevStrip = track.curStrip = track.nextStrip = nullptr;
     track.overlap = overlap;
     track.core = core;
@@ -58,8 +54,25 @@ void resetTrack(StripTrack& track, float period, float core, float overlap,
     track.corners = corners;
     track.periodMs = period;
     track.trackIndex = trackIndex;
-    track.startTime = platform::current().milliseconds();
+    track.startTime = now;
     track.phase = 1;
+}
+
+void startScene(StripScene& scene, std::span<CTexture> textures, const AppSettings& settings,
+                uint32_t now) {
+    scene.stepCount = 4;
+    scene.cycleCount = 0;
+    scene.batchDone = false;
+    const float period = static_cast<float>(settings.LOOPMS);
+    resetTrack(scene.P, period, settings.w, settings.v, settings.p, 0, now);
+    resetTrack(scene.Q, period, settings.w, settings.v, settings.q, 1, now);
+    scene.P.prevStrip = &textures[0];
+    scene.P.curStrip = &textures[2];
+    scene.P.nextStrip = &textures[4];
+    scene.Q.prevStrip = &textures[1];
+    scene.Q.curStrip = &textures[3];
+    scene.Q.nextStrip = &textures[5];
+    scene.stripIndex = 0;
 }
 
 float periodFraction(uint32_t startTime, uint32_t frameTime, float periodMs) {
@@ -108,12 +121,12 @@ void placeStrips(StripTrack& track, float frac) {
     track.prevEnd = track.curEnd + o + c;
 }
 
-TrackFrame advanceTrack(StripScene& scene, StripTrack& track) {
+TrackFrame advanceTrack(StripScene& scene, StripTrack& track, const SceneBatch& batch) {
     TrackFrame frame;
     const bool pTrack = track.trackIndex == 0;
     const float frac = periodFraction(track.startTime, track.frameTime, track.periodMs);
     if (pTrack)
-        frame.grey = fadeGrey(scene.stepCount, scene.N * scene.L - 2, frac, track.periodMs,
+        frame.grey = fadeGrey(scene.stepCount, batch.N * batch.L - 2, frac, track.periodMs,
                               scene.fadeInPeak);
     placeStrips(track, frac);
     // Late in a period the leaving strip passes s = 1; in the first frame of the next
@@ -121,12 +134,12 @@ TrackFrame advanceTrack(StripScene& scene, StripTrack& track) {
     if (track.phase == 1 && track.prevStart >= 1.0f) {
         track.phase = 2;
         if (pTrack)
-            scene.stripIndex = wrapIndex(scene.stripIndex + 2, scene.L);
+            scene.stripIndex = wrapIndex(scene.stripIndex + 2, batch.L);
     }
     if (track.phase == 2 && track.prevStart < 1.0f) {
         track.phase = 1;
         if (pTrack)
-            rotateStrips(scene);
+            rotateStrips(scene, batch);
     }
     if (pTrack)
         frame.writeFpsLine = fpsLineDue(scene.fpsLineCounter);

@@ -2,23 +2,45 @@
 // phases and rotation, fades, meshes and texture ranges.
 #pragma once
 
+#include "photos/CTexture.h"
 #include "render/StripTrack.h"
+#include "settings/AppSettings.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
-class CAllocTex;
-struct CTexture;
+// The scene's state: the tracks P and Q and the batch counters the P track keeps.
+struct StripScene {
+    StripTrack P;
+    StripTrack Q;
+    int32_t stepCount = 0;  // strips moved on in this batch, from 4
+    int32_t cycleCount = 0; // passes through the batch
+    int32_t stripIndex = 0; // batch index of the P track's leaving strip
+    bool batchDone = false; // the batch has been shown N times
+    float fadeInPeak = 0;
+    int32_t fpsLineCounter = 0;
+};
 
-// The scene state is the scene part of the process-wide CAllocTex: the tracks P and Q, the
-// batch counters, the texture slots the strips show and the settings the scene reads.
-using StripScene = CAllocTex;
+// The batch the tracks show: its texture slots, photos per batch and passes per batch.
+struct SceneBatch {
+    std::span<CTexture> textures; // the slots, one per photo
+    int32_t L = 0;
+    int32_t N = 0;
+};
 
-// Empties the track, takes over its geometry and starts its clock now.
+// Empties the track, takes over its geometry and starts its clock at `now`.
 void resetTrack(StripTrack& track, float period, float core, float overlap,
-                const std::array<Point3, 4>& corners, int32_t trackIndex);
+                const std::array<Point3, 4>& corners, int32_t trackIndex, uint32_t now);
+
+// Starts the scene on a freshly built batch at clock time `now`: counters back to the
+// batch's start, both tracks reset to their geometry, and slots 0, 2, 4 handed to the P
+// track and 1, 3, 5 to the Q track as leaving, middle and entering strip. The batch has at
+// least six slots.
+void startScene(StripScene& scene, std::span<CTexture> textures, const AppSettings& settings,
+                uint32_t now);
 
 // Fraction of the current period at frameTime, 0 <= frac <= 1. The clock difference is
 // taken modulo 2^32, so a wrap of the clock is harmless. A period that is not positive
@@ -47,7 +69,7 @@ struct TrackFrame {
 // Moves the track to its frameTime: period fraction, fade, strip positions and phase. The
 // P track also rotates the strips of both tracks, counts the batch and the frames of the
 // frame-rate line.
-TrackFrame advanceTrack(StripScene& scene, StripTrack& track);
+TrackFrame advanceTrack(StripScene& scene, StripTrack& track, const SceneBatch& batch);
 
 // True on every 21st call: the frame-rate line is due. Counts 0 ... 20.
 bool fpsLineDue(int32_t& counter);

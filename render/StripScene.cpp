@@ -1,7 +1,5 @@
 #include "render/StripScene.h"
 
-#include "photos/CAllocTex.h"
-#include "photos/TextureBuilder.h"
 #include "render/FrameRate.h"
 #include "render/InfoLog.h"
 
@@ -19,8 +17,13 @@ void writeFpsLine() {
 
 } // namespace
 
-void drawTrack(StripScene& scene, StripTrack& track) {
-    const TrackFrame frame = advanceTrack(scene, track);
+SceneBatch sceneBatch(TexturePool& pool, const AppSettings& settings) {
+    return {pool.textureSlots, settings.L, settings.N};
+}
+
+void drawTrack(StripScene& scene, StripTrack& track, TexturePool& pool,
+               const AppSettings& settings) {
+    const TrackFrame frame = advanceTrack(scene, track, sceneBatch(pool, settings));
     if (frame.grey)
         glColor3f(*frame.grey, *frame.grey, *frame.grey);
 
@@ -30,13 +33,14 @@ void drawTrack(StripScene& scene, StripTrack& track) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glRotatef(scene.KAKUDO, 1.0f, 0.0f, 0.0f);
-    glTranslatef(scene.DX, scene.DY, scene.DZ);
+    glRotatef(settings.KAKUDO, 1.0f, 0.0f, 0.0f);
+    glTranslatef(settings.DX, settings.DY, settings.DZ);
 
-    drawStrip(track, track.nextStrip, track.nextStart, track.nextEnd, 0.0f);
-    drawStrip(track, track.curStrip, track.curStart, track.curEnd, 0.001f);
+    const uint32_t* names = pool.textureNames;
+    drawStrip(track, track.nextStrip, track.nextStart, track.nextEnd, 0.0f, names);
+    drawStrip(track, track.curStrip, track.curStart, track.curEnd, 0.001f, names);
     if (track.phase == 1)
-        drawStrip(track, track.prevStrip, track.prevStart, track.prevEnd, 0.002f);
+        drawStrip(track, track.prevStrip, track.prevStart, track.prevEnd, 0.002f, names);
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -44,11 +48,8 @@ void drawTrack(StripScene& scene, StripTrack& track) {
         writeFpsLine();
 }
 
-void drawTrack(StripTrack& track) {
-    drawTrack(allocTex, track);
-}
-
-void drawStrip(const StripTrack& track, CTexture* slot, float start, float end, float depthOffset) {
+void drawStrip(const StripTrack& track, CTexture* slot, float start, float end, float depthOffset,
+               const uint32_t* textureNames) {
     if (!prepareStrip(track, slot, start, end, depthOffset))
         return;
     glBindTexture(GL_TEXTURE_2D, textureNames[slot->slot]);

@@ -3,18 +3,23 @@
 // on in modulate mode, so the grey level set here fades the photos.
 #pragma once
 
+#include "photos/TexturePool.h"
 #include "render/StripMath.h"
+#include "settings/AppSettings.h"
 
-// Draws one track for its frameTime. The frame loop calls it for the P track, then for the
-// Q track, with the same clock reading stored in both; the P track's call also rotates the
-// strips of both tracks and may set the scene's batchDone.
-void drawTrack(StripScene& scene, StripTrack& track);
-// The same on the process-wide scene.
-void drawTrack(StripTrack& track);
+// The pool's batch as the scene sees it.
+SceneBatch sceneBatch(TexturePool& pool, const AppSettings& settings);
 
-// Draws the strip [start, end] of the track with the slot's photo; a slot that cannot be
-// drawn (none handed over yet) is skipped.
-void drawStrip(const StripTrack& track, CTexture* slot, float start, float end, float depthOffset);
+// Draws one track for its frameTime, placed by KAKUDO, DX, DY and DZ. The frame loop calls
+// it for the P track, then for the Q track, with the same clock reading stored in both;
+// the P track's call also rotates the strips of both tracks and may set batchDone.
+void drawTrack(StripScene& scene, StripTrack& track, TexturePool& pool,
+               const AppSettings& settings);
+
+// Draws the strip [start, end] of the track with the slot's photo, texture
+// textureNames[slot->slot]; a slot that cannot be drawn (none handed over yet) is skipped.
+void drawStrip(const StripTrack& track, CTexture* slot, float start, float end, float depthOffset,
+               const uint32_t* textureNames);
 
 // One quad per mesh cell, with the slot's texture already bound.
 void drawMesh(const CTexture& slot);

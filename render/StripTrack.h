@@ -3,7 +3,7 @@
 // odd ones.
 #pragma once
 
-#include "settings/AppSettings.h"
+#include "platform/Point3.h"
 
 #include <array>
 #include <cstdint>

@@ -64,7 +64,7 @@ void TForm3::FormCreate(const AppSettings& s) {
     }
     Memo1->setGeometry(0, 0, width(), height());
     infoLog.attach(Memo1, 9, 1, 8);
-    infoPanelReady = true;
+    markInfoPanelReady();
     hide();
 }
 

@@ -1,13 +1,11 @@
 // The in-memory settings: one member per key of Settei.ini, under the key's name.
 #pragma once
 
+#include "platform/Point3.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
-
-struct Point3 {
-    float x = 0, y = 0, z = 0;
-};
 
 // Every member takes the type of its key. Absent integers read as -9999, absent reals as
 // -9999.0 and absent texts as empty; loadSettings refuses files the show cannot run with.

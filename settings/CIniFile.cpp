@@ -100,35 +100,35 @@ int32_t CIniFile::readInt(const std::string& key) {
 void CIniFile::readIntoBuffer(const std::string& key) {
     auto text = currentText(path);
     std::string value = text ? profile::findValue(*text, section, key).value_or("#") : "#";
-    size_t length = cutLength(value, sizeof valueBuffer - 1);
-    std::memcpy(valueBuffer, value.data(), length);
-    valueBuffer[length] = '\0';
+    size_t length = cutLength(value, sizeof valueBuffer_ - 1);
+    std::memcpy(valueBuffer_, value.data(), length);
+    valueBuffer_[length] = '\0';
 }
 
 float CIniFile::readReal(const std::string& key) {
     readIntoBuffer(key);
-    if (std::strcmp(valueBuffer, "#") == 0)
+    if (std::strcmp(valueBuffer_, "#") == 0)
         return absentReal;
-    return narrow(::strtod_l(valueBuffer, nullptr, cLocale()));
+    return narrow(::strtod_l(valueBuffer_, nullptr, cLocale()));
 }
 
 std::optional<std::string> CIniFile::readString(const std::string& key) {
     readIntoBuffer(key);
-    if (std::strcmp(valueBuffer, "#") == 0)
+    if (std::strcmp(valueBuffer_, "#") == 0)
         return std::nullopt;
-    return platform::cp932ToUtf8(valueBuffer);
+    return platform::cp932ToUtf8(valueBuffer_);
 }
 
 bool CIniFile::writeInt(const std::string& key, int32_t value) {
-    std::snprintf(valueBuffer, sizeof valueBuffer, "%d", value);
-    return writeBytes(key, valueBuffer);
+    std::snprintf(valueBuffer_, sizeof valueBuffer_, "%d", value);
+    return writeBytes(key, valueBuffer_);
 }
 
 bool CIniFile::writeReal(const std::string& key, float value) {
     locale_t previous = ::uselocale(cLocale());
-    std::snprintf(valueBuffer, sizeof valueBuffer, "%f", static_cast<double>(value));
+    std::snprintf(valueBuffer_, sizeof valueBuffer_, "%f", static_cast<double>(value));
     ::uselocale(previous);
-    return writeBytes(key, valueBuffer);
+    return writeBytes(key, valueBuffer_);
 }
 
 bool CIniFile::writeString(const std::string& key, const std::string& value) {

@@ -11,9 +11,10 @@ class CIniFile {
 public:
     // Full path of the settings file; empty until open, kept even when it is not readable.
     std::string path;
-    // The last value read (at most 127 bytes and a terminating zero), or the last number
-    // formatted for writing.
-    char valueBuffer[128] = {};
+
+    // The last value read (at most 127 bytes, CP932, "#" for an absent key), or the last
+    // number formatted for writing; valid until the next read or write.
+    const char* lastValue() const { return valueBuffer_; }
 
     // Points `path` at `name` in the program folder; true when that file can be read.
     bool open(const std::string& name);
@@ -33,9 +34,12 @@ public:
     bool writeString(const std::string& key, const std::string& value);
 
 private:
-    // Reads the value text, cut to fit, into valueBuffer; "#" when the key is absent.
+    // Reads the value text, cut to fit, into valueBuffer_; "#" when the key is absent.
     void readIntoBuffer(const std::string& key);
     bool writeBytes(const std::string& key, const std::string& bytes);
+
+    // Room for 127 bytes and a terminating zero; longer values are cut to fit.
+    char valueBuffer_[128] = {};
 };
 
 // The one settings file of the process.

@@ -126,10 +126,3 @@ bool loadSettings(AppSettings& s, float& fpsTarget, DialogValues& d, std::string
 bool loadSettings(AppSettings& s, float& fpsTarget, std::string& badKey) {
     return loadSettings(s, fpsTarget, dialogValues, badKey);
 }
-
-std::string loadFailureMessage(const std::string& badKey) {
-    std::string message = "設定ファイルがないか、壊れています。";
-    if (!badKey.empty())
-        message += "\nキー: " + badKey;
-    return message;
-}

@@ -15,6 +15,3 @@ extern DialogValues dialogValues;
 bool loadSettings(AppSettings& s, float& fpsTarget, DialogValues& d, std::string& badKey);
 // The program's call: fills `s`, `fpsTarget` and the process-wide dialogValues.
 bool loadSettings(AppSettings& s, float& fpsTarget, std::string& badKey);
-
-// The message shown when the load fails, with a second line naming the key at fault.
-std::string loadFailureMessage(const std::string& badKey);

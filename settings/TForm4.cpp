@@ -3,6 +3,7 @@
 #include "platform/MessageBox.h"
 #include "settings/CIniFile.h"
 #include "settings/IntegerText.h"
+#include "ui_TForm4.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -35,6 +36,10 @@ constexpr std::array<EditBox, 6> editBoxes{{
     {&Ui_TForm4::Edit5, &DialogValues::TIME2, 1, 1, 60, 1},
 }};
 
+UpDownEdit* boxOf(const Ui::TForm4& ui, const EditBox& box) {
+    return ui.*box.edit;
+}
+
 QString shownText(int32_t value, int32_t scale) {
     return QString::number(value / scale);
 }
@@ -54,18 +59,18 @@ const char* const discardQuestion = "変更が保存されていませんが、�
 TForm4::TForm4(DialogValues& values, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      values_(values) {
-    setupUi(this);
+      ui_(std::make_unique<Ui::TForm4>()), values_(values) {
+    ui_->setupUi(this);
     setFixedSize(858, 296);
     for (const EditBox& box : editBoxes)
-        (this->*box.edit)->setUpDown(box.minimum, box.maximum, box.step);
+        boxOf(*ui_, box)->setUpDown(box.minimum, box.maximum, box.step);
 
     Timer1.setObjectName("Timer1");
     Timer1.setInterval(500);
     connect(&Timer1, &QTimer::timeout, this, &TForm4::Timer1Timer);
-    connect(OKButton, &QPushButton::clicked, this, &TForm4::OKButtonClick);
-    connect(SaveButton, &QPushButton::clicked, this, &TForm4::SaveButtonClick);
-    connect(CancelButton, &QPushButton::clicked, this, &TForm4::CancelButtonClick);
+    connect(ui_->OKButton, &QPushButton::clicked, this, &TForm4::OKButtonClick);
+    connect(ui_->SaveButton, &QPushButton::clicked, this, &TForm4::SaveButtonClick);
+    connect(ui_->CancelButton, &QPushButton::clicked, this, &TForm4::CancelButtonClick);
     FormCreate();
 }
 
@@ -85,46 +90,46 @@ void TForm4::openDialog() {
     show();
     raise();
     activateWindow();
-    SaveButton->setEnabled(false);
+    ui_->SaveButton->setEnabled(false);
     Timer1.start();
     showDialogValues();
 }
 
 void TForm4::showDialogValues() {
     for (const EditBox& box : editBoxes)
-        (this->*box.edit)->setValue(values_.*box.member / box.scale);
+        boxOf(*ui_, box)->setValue(values_.*box.member / box.scale);
 
-    untick(Panel3Group);
+    untick(ui_->Panel3Group);
     if (values_.F3DIALOG == 1)
-        RadioButton1->setChecked(true);
+        ui_->RadioButton1->setChecked(true);
     else if (values_.F3DIALOG == 2)
-        RadioButton2->setChecked(true);
+        ui_->RadioButton2->setChecked(true);
 
-    untick(Panel1Group);
+    untick(ui_->Panel1Group);
     if (values_.KEYCHECK == 0)
-        RadioButton4->setChecked(true);
+        ui_->RadioButton4->setChecked(true);
     else if (values_.KEYCHECK == 1)
-        RadioButton3->setChecked(true);
+        ui_->RadioButton3->setChecked(true);
 }
 
 bool TForm4::dialogUnchanged() const {
     for (const EditBox& box : editBoxes) {
-        if ((this->*box.edit)->text() != shownText(values_.*box.member, box.scale))
+        if (boxOf(*ui_, box)->text() != shownText(values_.*box.member, box.scale))
             return false;
     }
     // A value the radio buttons cannot show leaves its panel out of the comparison.
-    if ((values_.F3DIALOG == 1 && !RadioButton1->isChecked()) ||
-        (values_.F3DIALOG == 2 && !RadioButton2->isChecked()))
+    if ((values_.F3DIALOG == 1 && !ui_->RadioButton1->isChecked()) ||
+        (values_.F3DIALOG == 2 && !ui_->RadioButton2->isChecked()))
         return false;
-    if ((values_.KEYCHECK == 0 && !RadioButton4->isChecked()) ||
-        (values_.KEYCHECK == 1 && !RadioButton3->isChecked()))
+    if ((values_.KEYCHECK == 0 && !ui_->RadioButton4->isChecked()) ||
+        (values_.KEYCHECK == 1 && !ui_->RadioButton3->isChecked()))
         return false;
     return true;
 }
 
 bool TForm4::takeDialogValues() {
     for (const EditBox& box : editBoxes) {
-        std::string text = (this->*box.edit)->text().toStdString();
+        std::string text = boxOf(*ui_, box)->text().toStdString();
         std::optional<int32_t> number = integerFromText(text);
         // A number whose value would not fit is no more an integer setting than "abc".
         int64_t value = number ? int64_t{*number} * box.scale : 0;
@@ -135,13 +140,13 @@ bool TForm4::takeDialogValues() {
         }
         values_.*box.member = static_cast<int32_t>(value);
     }
-    if (RadioButton1->isChecked())
+    if (ui_->RadioButton1->isChecked())
         values_.F3DIALOG = 1;
-    else if (RadioButton2->isChecked())
+    else if (ui_->RadioButton2->isChecked())
         values_.F3DIALOG = 2;
-    if (RadioButton4->isChecked())
+    if (ui_->RadioButton4->isChecked())
         values_.KEYCHECK = 0;
-    else if (RadioButton3->isChecked())
+    else if (ui_->RadioButton3->isChecked())
         values_.KEYCHECK = 1;
     return true;
 }
@@ -158,7 +163,7 @@ void TForm4::saveDialogValues() {
 }
 
 void TForm4::Timer1Timer() {
-    SaveButton->setEnabled(!dialogUnchanged());
+    ui_->SaveButton->setEnabled(!dialogUnchanged());
 }
 
 void TForm4::OKButtonClick() {

@@ -4,14 +4,21 @@
 #pragma once
 
 #include "settings/AppSettings.h"
-#include "ui_TForm4.h"
 
 #include <QDialog>
 #include <QTimer>
 
+#include <memory>
+
 class QCloseEvent;
 
-class TForm4 : public QDialog, public Ui_TForm4 {
+namespace Ui {
+class TForm4;
+}
+
+// The controls keep their Designer names (Edit4 ... Edit9, RadioButton1 ... RadioButton4,
+// OKButton, SaveButton, CancelButton) as object names, so tests can find them by name.
+class TForm4 : public QDialog {
     Q_OBJECT
 public:
     // The dialog edits `values` (the program passes the process-wide dialogValues).
@@ -54,6 +61,7 @@ private:
     void FormClose();
     void FormDestroy();
 
+    std::unique_ptr<Ui::TForm4> ui_;
     DialogValues& values_;
 };
 

@@ -4,19 +4,20 @@
 #include "shell/ScriptLauncher.h"
 #include "shell/Shortcuts.h"
 
-std::optional<MenuItemStates> menuItemStates(int32_t displayState) {
+std::optional<MenuItemStates> menuItemStates(DisplayStateValue displayState) {
     switch (displayState) {
-    case 1: // preparing a show or a batch
-    case 3: // drawing
-    case 5: // version dialog open
+    case DisplayStateValue::Preparing:
+    case DisplayStateValue::Drawing:
+    case DisplayStateValue::AboutOpen:
         return MenuItemStates{false, false, false, true};
-    case 2: // idle
+    case DisplayStateValue::Idle:
         return MenuItemStates{true, true, true, true};
-    case 4: // settings dialog open: quitting now would drop its edits unasked
+    case DisplayStateValue::SettingsOpen: // quitting now would drop the dialog's edits unasked
         return MenuItemStates{false, false, false, false};
-    default:
-        return std::nullopt;
+    case DisplayStateValue::Starting:
+        break;
     }
+    return std::nullopt;
 }
 
 std::optional<bool> tickFromPresence(platform::SpecialFolder folder,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "shell/DisplayStateValue.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,7 +18,7 @@ struct MenuItemStates {
 };
 
 // Empty for a state in which the items keep whatever they were (while starting up).
-std::optional<MenuItemStates> menuItemStates(int32_t displayState);
+std::optional<MenuItemStates> menuItemStates(DisplayStateValue displayState);
 
 // The tick a shortcut item should show for the file's presence in `folder`, with
 // `setting` following it; empty (and `setting` untouched) when the folder is unknown.

@@ -11,6 +11,8 @@
 
 namespace {
 
+using enum DisplayStateValue;
+
 class MonitorTest : public ::testing::Test {
 protected:
     platform::ScopedFakePlatform scoped;
@@ -25,11 +27,11 @@ protected:
         settings.KEISUU = 1000;
         fake.now = 100000;
         fake.lastInput = 100000;
+        resetProgramState();
+        resetInfoPanel();
         infoLog.attach(nullptr, 9, 1, 8);
-        infoPanelReady = true;
+        markInfoPanelReady();
         monitorActive = true;
-        autoStartBlocked = false;
-        displayState = DisplayState{};
         watchKey(VK_SHIFT);
         setDisplayState(Idle);
         actions.capturePlacement = [this] { ++captures; };
@@ -247,7 +249,7 @@ TEST(DisplayStateTest, SetterStampsShowAndIdleTimesOnly) {
     scoped.fake.now = 20;
     setDisplayState(Idle);
     scoped.fake.now = 30;
-    for (int32_t s : {Starting, Drawing, SettingsOpen, AboutOpen})
+    for (DisplayStateValue s : {Starting, Drawing, SettingsOpen, AboutOpen})
         setDisplayState(s);
     EXPECT_EQ(displayState.showStartTime, 10u);
     EXPECT_EQ(displayState.idleStartTime, 20u);

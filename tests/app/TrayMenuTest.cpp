@@ -1,9 +1,9 @@
 // The tray menu as the user meets it: its items, their enabling in each state, the ticks
 // that follow the shortcut files, the check commands and the two dialog commands.
+#include "app/CAllocTex.h"
 #include "app/DisplayState.h"
 #include "app/ShiftKeyWatch.h"
 #include "app/TForm1.h"
-#include "photos/CAllocTex.h"
 #include "settings/LoadSettings.h"
 #include "settings/TForm4.h"
 #include "shell/TrayAnimation.h"
@@ -15,8 +15,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
+#include <QPushButton>
 #include <QTimer>
 
+#include "tests/support/AppContextForTests.h"
 #include "tests/support/TestApplication.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +26,8 @@
 #include <filesystem>
 
 namespace {
+
+using enum DisplayStateValue;
 
 const std::string kShortcut = "Norvi_test.desktop";
 
@@ -38,16 +42,23 @@ protected:
         fake().folders[platform::SpecialFolder::Startup] = startupDir;
         fake().folders[platform::SpecialFolder::Desktop] = desktopDir;
         testsupport::writeFile(programDir + "/makeShortcut.sh");
-        allocTex.SHORTCUT = kShortcut;
-        allocTex.STARTUP = 0;
-        allocTex.DESKTOP = 0;
-        allocTex.ANIMATION = 1;
-        allocTex.ANIMATEINTERVAL = 300;
+        // A photo folder with one batch, so that the window's creation runs through.
+        std::filesystem::create_directories(photoDir);
+        for (const char* name : {"1.dat", "2.dat", "3.dat", "4.dat", "5.dat", "6.dat"})
+            testsupport::writeFile(photoDir + "/" + name);
+        resetProgramState();
+        AppSettings& s = allocTex.settings;
+        s = AppSettings{};
+        s.L = 6;
+        s.photoFolderPath = photoDir;
+        s.SHORTCUT = kShortcut;
+        s.STARTUP = 0;
+        s.DESKTOP = 0;
+        s.ANIMATION = 1;
+        s.ANIMATEINTERVAL = 300;
         shiftKeyWatch.down = false;
-        // Without loaded settings the window builds its menu and stops there.
-        settingsLoaded = false;
-        form1 = std::make_unique<TForm1>();
-        displayState.state = Idle;
+        AppContext context = AppContextForTests::make(allocTex);
+        form1 = std::make_unique<TForm1>(context);
     }
     ~TrayMenuTest() override { form1.reset(); }
 
@@ -68,6 +79,7 @@ protected:
     const std::string programDir = root / "program";
     const std::string startupDir = root / "autostart";
     const std::string desktopDir = root / "Desktop";
+    const std::string photoDir = root / "program/bmp";
     testsupport::CurrentDirectoryGuard cwd;
     platform::ScopedFakePlatform platform;
     testsupport::ShownMessages shown;
@@ -94,7 +106,7 @@ TEST_F(TrayMenuTest, ItemsComeInTheMenusOrderWithTheSecondColumnAfterASeparator)
 
 TEST_F(TrayMenuTest, EnablingFollowsTheDisplayState) {
     struct Case {
-        int32_t state;
+        DisplayStateValue state;
         bool startFrom; // enabled state of the four items before the menu opens
         std::vector<bool> expected;
     };
@@ -106,10 +118,10 @@ TEST_F(TrayMenuTest, EnablingFollowsTheDisplayState) {
         {Drawing, true, {false, false, false, true}},
         {SettingsOpen, true, {false, false, false, false}},
         {AboutOpen, false, {false, false, false, true}},
-        {6, true, {true, true, true, true}}, // unknown: unchanged
+        {static_cast<DisplayStateValue>(6), true, {true, true, true, true}}, // unknown: unchanged
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.state);
+        SCOPED_TRACE(static_cast<int>(c.state));
         setAll(c.startFrom);
         displayState.state = c.state;
         form().PopupPopup();
@@ -137,23 +149,23 @@ TEST_F(TrayMenuTest, TicksShowWhetherTheShortcutFilesExistWhenTheMenuOpens) {
     testsupport::writeFile(startupDir + "/" + kShortcut);
     form().PopupPopup();
     EXPECT_TRUE(form().N3->isChecked());
-    EXPECT_EQ(allocTex.STARTUP, 1);
+    EXPECT_EQ(allocTex.settings.STARTUP, 1);
     EXPECT_FALSE(form().N4->isChecked());
-    EXPECT_EQ(allocTex.DESKTOP, 0);
+    EXPECT_EQ(allocTex.settings.DESKTOP, 0);
 
     // Deleted by hand while the program runs.
     std::filesystem::remove(startupDir + "/" + kShortcut);
     form().PopupPopup();
     EXPECT_FALSE(form().N3->isChecked());
-    EXPECT_EQ(allocTex.STARTUP, 0);
+    EXPECT_EQ(allocTex.settings.STARTUP, 0);
 
     // A folder that cannot be found leaves tick and setting as they were.
     form().N4->setChecked(true);
-    allocTex.DESKTOP = 1;
+    allocTex.settings.DESKTOP = 1;
     fake().folders.erase(platform::SpecialFolder::Desktop);
     form().PopupPopup();
     EXPECT_TRUE(form().N4->isChecked());
-    EXPECT_EQ(allocTex.DESKTOP, 1);
+    EXPECT_EQ(allocTex.settings.DESKTOP, 1);
 }
 
 TEST_F(TrayMenuTest, AnimationItemStopsAndResumesTheAnimation) {
@@ -163,12 +175,12 @@ TEST_F(TrayMenuTest, AnimationItemStopsAndResumesTheAnimation) {
     click(form().N1);
     EXPECT_FALSE(form().N1->isChecked());
     EXPECT_FALSE(animation.animating());
-    EXPECT_EQ(allocTex.ANIMATION, 0);
+    EXPECT_EQ(allocTex.settings.ANIMATION, 0);
     click(form().N1);
     EXPECT_TRUE(form().N1->isChecked());
     EXPECT_TRUE(animation.animating());
     EXPECT_EQ(animation.interval(), 300);
-    EXPECT_EQ(allocTex.ANIMATION, 1);
+    EXPECT_EQ(allocTex.settings.ANIMATION, 1);
 }
 
 TEST_F(TrayMenuTest, ShortcutItemsCreateAndDelete) {
@@ -188,7 +200,7 @@ TEST_F(TrayMenuTest, ShortcutItemsCreateAndDelete) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         QAction* item = form().*c.item;
-        int32_t& setting = allocTex.*c.setting;
+        int32_t& setting = allocTex.settings.*c.setting;
         shown.texts.clear();
         fake().launched.clear();
 
@@ -212,7 +224,7 @@ TEST_F(TrayMenuTest, MissingScriptLeavesTheItemUnticked) {
     std::filesystem::remove(programDir + "/makeShortcut.sh");
     click(form().N3);
     EXPECT_FALSE(form().N3->isChecked());
-    EXPECT_EQ(allocTex.STARTUP, 0);
+    EXPECT_EQ(allocTex.settings.STARTUP, 0);
     EXPECT_EQ(shown.texts, (std::vector<std::string>{"必要な sh ファイルがありません。",
                                                      "ショートカットの作成を失敗しました。"}));
 }
@@ -220,21 +232,21 @@ TEST_F(TrayMenuTest, MissingScriptLeavesTheItemUnticked) {
 TEST_F(TrayMenuTest, FailedDeletionsKeepTheSettingAndOnlyTheDesktopItemShowsTheCode) {
     // The ticks came from the settings at start; now neither folder can be found.
     fake().folders.clear();
-    allocTex.STARTUP = 1;
-    allocTex.DESKTOP = 1;
+    allocTex.settings.STARTUP = 1;
+    allocTex.settings.DESKTOP = 1;
     form().N3->setChecked(true);
     form().N4->setChecked(true);
 
     click(form().N3);
     EXPECT_EQ(shown.texts, std::vector<std::string>{"ショートカットの削除を失敗しました。"});
     EXPECT_FALSE(form().N3->isChecked());
-    EXPECT_EQ(allocTex.STARTUP, 1);
+    EXPECT_EQ(allocTex.settings.STARTUP, 1);
 
     shown.texts.clear();
     click(form().N4);
     EXPECT_EQ(shown.texts, (std::vector<std::string>{"0", "ショートカットの削除を失敗しました。"}));
     EXPECT_FALSE(form().N4->isChecked());
-    EXPECT_EQ(allocTex.DESKTOP, 1);
+    EXPECT_EQ(allocTex.settings.DESKTOP, 1);
 
     // Present folder, no file: the code of "not found".
     fake().folders[platform::SpecialFolder::Desktop] = desktopDir;
@@ -259,7 +271,7 @@ TEST_F(TrayMenuTest, SettingsCommandOpensTheDialogInItsOwnState) {
     form().SETTINGClick();
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(displayState.state, SettingsOpen);
-    EXPECT_FALSE(dialog.SaveButton->isEnabled());
+    EXPECT_FALSE(dialog.findChild<QPushButton*>("SaveButton")->isEnabled());
     EXPECT_TRUE(dialog.Timer1.isActive());
     form().PopupPopup();
     EXPECT_FALSE(form().QUIT->isEnabled());
@@ -279,7 +291,7 @@ TEST_F(TrayMenuTest, VersionCommandShowsTheAboutBoxModally) {
     shiftKeyWatch.down = false;
 
     QString title;
-    int32_t stateWhileOpen = -1;
+    DisplayStateValue stateWhileOpen = Starting;
     QTimer::singleShot(0, [&] {
         QWidget* box = QApplication::activeModalWidget();
         ASSERT_NE(box, nullptr);

@@ -2,11 +2,11 @@
 // placements that were never captured.
 #include "app/DisplayState.h"
 #include "app/WriteBack.h"
-#include "photos/CAllocTex.h"
 #include "platform/Cp932.h"
 #include "platform/FakePlatform.h"
 #include "platform/Files.h"
 #include "render/InfoLog.h"
+#include "settings/AppSettings.h"
 #include "settings/CIniFile.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +26,7 @@ class WriteBackTest : public ::testing::Test {
 protected:
     platform::ScopedFakePlatform scoped;
     std::string folder;
+    AppSettings settings;
 
     void SetUp() override {
         folder = (fs::temp_directory_path() / ("norvi-wb-" + std::to_string(::getpid()))).string();
@@ -34,24 +35,30 @@ protected:
         platform::writeFileAtomically(folder + "/Settei.ini",
                                       platform::utf8ToCp932(original).value());
         ASSERT_TRUE(settingsFile.open("Settei.ini"));
-        displayWindowReady = settingsLoaded = infoPanelReady = true;
+        resetProgramState();
+        displayWindowReady = settingsLoaded = true;
+        infoPanelReady = true;
         windowPlacement = {20, 10, 600, 800, 40, 30, 240, 280};
-        allocTex.F3DIALOG = 1;
-        allocTex.KAKUDO = 12.3f;
-        allocTex.DZ = -3.5f;
-        allocTex.DY = -0.04f;
-        allocTex.ANIMATION = 0;
-        allocTex.DESKTOP = 1;
-        allocTex.STARTUP = 1;
+        settings.F3DIALOG = 1;
+        settings.KAKUDO = 12.3f;
+        settings.DZ = -3.5f;
+        settings.DY = -0.04f;
+        settings.ANIMATION = 0;
+        settings.DESKTOP = 1;
+        settings.STARTUP = 1;
     }
-    void TearDown() override { fs::remove_all(folder); }
+    void TearDown() override {
+        fs::remove_all(folder);
+        resetProgramState();
+        infoPanelReady = false;
+    }
     std::string file() {
         return platform::cp932ToUtf8(platform::readFile(folder + "/Settei.ini").value());
     }
 };
 
 TEST_F(WriteBackTest, StoresPlacementsSceneAndTrayChoicesKeepingOtherLines) {
-    writeBackSettings();
+    writeBackSettings(settings);
     EXPECT_EQ(file(), "; 設定\r\n[DATA]\r\nNORVI=1\r\nF1LEFT=10\r\nF1TOP=20\r\nF1H=600\r\n"
                       "F1W=800\r\nF3LEFT=30\r\nF3TOP=40\r\nF3H=240\r\nF3W=280\r\n"
                       "KAKUDO=12.300000\r\nDZ=-3.500000\r\nDY=-0.040000\r\nANIMATION=0\r\n"
@@ -59,9 +66,9 @@ TEST_F(WriteBackTest, StoresPlacementsSceneAndTrayChoicesKeepingOtherLines) {
 }
 
 TEST_F(WriteBackTest, InfoPanelOffLeavesItsPlacementAlone) {
-    allocTex.F3DIALOG = 2;
+    settings.F3DIALOG = 2;
     windowPlacement.form3Height = 0;
-    writeBackSettings();
+    writeBackSettings(settings);
     std::string text = file();
     EXPECT_NE(text.find("F1H=600"), std::string::npos);
     EXPECT_NE(text.find("F3LEFT=5\r\nF3TOP=6\r\nF3H=7\r\nF3W=8\r\n"), std::string::npos);
@@ -82,7 +89,7 @@ TEST_F(WriteBackTest, NothingIsWrittenBeforeThePlacementsWereCaptured) {
     for (const Case& c : cases) {
         SetUp();
         c.apply();
-        writeBackSettings();
+        writeBackSettings(settings);
         EXPECT_EQ(file(), original) << c.why;
     }
 }

@@ -5,20 +5,28 @@ caption is empty) and whose labels hold the text; a popup menu as a `popup menu`
 children are its items. A tray menu is not among its application's children, so it is
 caught by the `object:state-changed:showing` event as it opens.
 
+Buttons and menu items can also be pressed through their accessible action, as a screen
+reader's user does (`press`): no input goes through the X server then, so the program's
+idle counter does not see it.
+
 The process must have DBUS_SESSION_BUS_ADDRESS and AT_SPI_BUS_ADDRESS of the desktop in
 its environment before `connect`.
 """
 
+import os
+import warnings
+
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib  # noqa: E402
+from gi.repository import Atspi, Gio, GLib  # noqa: E402
 
 State = Atspi.StateType
 Role = Atspi.Role
 
 
 _connected_once = False
+_action_bus = None
 
 
 def connect():
@@ -32,8 +40,12 @@ def connect():
 
 
 def disconnect():
+    global _action_bus
     _pump()
     Atspi.exit()
+    if _action_bus is not None:
+        _action_bus.close_sync(None)
+        _action_bus = None
 
 
 def _pump():
@@ -89,6 +101,53 @@ def _without_mnemonic(text):
     return text.replace("&", "")
 
 
+PRESS = "Press"
+
+
+def action_index(accessible, name=PRESS):
+    """The index of the accessible's action `name`, or None."""
+    try:
+        with warnings.catch_warnings():
+            # Deprecated in the binding, whose replacement it does not offer.
+            warnings.simplefilter("ignore", DeprecationWarning)
+            names = [Atspi.Action.get_action_name(accessible, i)
+                     for i in range(Atspi.Action.get_n_actions(accessible))]
+    except GLib.Error:
+        return None
+    return names.index(name) if name in names else None
+
+
+def press(accessible, index=None, wait=False):
+    """Does the accessible's "Press" action (its action `index`, when known: then the
+    program is asked nothing before). The program answers an action once its handler has
+    returned, and a handler that asks a question returns only when the question has been
+    answered: so unless `wait` is given, the call goes out on a connection of its own as
+    a message that wants no answer, and this returns at once. With `wait`, it returns
+    once the program has handled the press."""
+    global _action_bus
+    if index is None:
+        index = action_index(accessible)
+        if index is None:
+            raise AssertionError(f"{accessible.get_name()!r} has no action {PRESS}")
+    if wait:
+        try:
+            Atspi.Action.do_action(accessible, index)
+        except GLib.Error as error:
+            raise AssertionError(f"{accessible.get_name()!r} was not pressed: {error}") from None
+        return
+    if _action_bus is None:
+        _action_bus = Gio.DBusConnection.new_for_address_sync(
+            os.environ["AT_SPI_BUS_ADDRESS"],
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+            | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+    message = Gio.DBusMessage.new_method_call(accessible.app.bus_name, accessible.path,
+                                              "org.a11y.atspi.Action", "DoAction")
+    message.set_body(GLib.Variant("(i)", (index,)))
+    message.set_flags(Gio.DBusMessageFlags.NO_REPLY_EXPECTED)
+    _action_bus.send_message(message, Gio.DBusSendMessageFlags.NONE)
+    _action_bus.flush_sync(None)
+
+
 def active_alert(pid):
     """The message box of process `pid` that has the focus, or None."""
     application = _application(pid)
@@ -122,12 +181,19 @@ class MessageBox:
             yield child
             yield from MessageBox._descendants(child)
 
-    def button_center(self, label):
+    def _button(self, label):
         for button, name in zip(self._buttons, self.buttons):
             if name.startswith(label):
-                return _center(button)
+                return button
         raise AssertionError(f"the message box \"{self.text}\" has no button {label!r}; "
                              f"its buttons: {self.buttons}")
+
+    def button_center(self, label):
+        return _center(self._button(label))
+
+    def press(self, label):
+        """Presses the button whose label starts with `label` through its action."""
+        press(self._button(label))
 
     def gone(self):
         states = _states(_fresh(self._alert))
@@ -145,6 +211,21 @@ class MenuItem:
         self.enabled = bool(states and states.contains(State.ENABLED))
         self.checked = bool(states and states.contains(State.CHECKED))
         self.center = _center(accessible)
+        self._accessible = accessible
+        self._press_index = None
+
+    def find_action(self):
+        """Asks for the item's press action now, so that `press` asks the program nothing
+        before it presses: a program that is busy may answer only now and then."""
+        if self._press_index is None:
+            self._press_index = action_index(self._accessible)
+            if self._press_index is None:
+                raise AssertionError(f"the menu item {self.text!r} has no action {PRESS}")
+        return self
+
+    def press(self, wait=False):
+        """Chooses the item through its action (see `press`); the menu stays open."""
+        press(self._accessible, self.find_action()._press_index, wait)
 
     def __repr__(self):
         flags = ("" if self.enabled else " disabled") + (" checked" if self.checked else "")
@@ -153,6 +234,7 @@ class MenuItem:
 
 class Menu:
     def __init__(self, accessible):
+        self._accessible = accessible
         self.items = [MenuItem(c) for c in _children(_fresh(accessible))
                       if c.get_role() == Role.MENU_ITEM]
 
@@ -168,6 +250,13 @@ class Menu:
 
     def item_center(self, text):
         return self.item(text).center
+
+    def press(self, text, wait=False):
+        self.item(text).press(wait)
+
+    def refreshed(self):
+        """The same menu, its items' states read anew."""
+        return Menu(self._accessible)
 
 
 class MenuWatch:

@@ -8,13 +8,13 @@
 
 #include "photos/CTexture.h"
 #include "photos/PhotoLoader.h"
-#include "photos/TextureBuilder.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <new>
 #include <string>
+#include <vector>
 
 using fuzzsupport::check;
 
@@ -29,17 +29,14 @@ constexpr TextureSize sizes[] = {{128, 128}, {37, 5}};
 
 void readInto(const std::string& path, TextureSize size) {
     const std::size_t bytes = static_cast<std::size_t>(size.width) * size.height * 4;
-    pixelBuffer.reset(new uint8_t[bytes]);
-    pixelBufferBytes = bytes;
+    std::vector<uint8_t> texels(bytes);
     CTexture slot;
     slot.width = size.width;
     slot.height = size.height;
     // The builder's key (255, 0, 0, 0) keys no texel: every alpha stays opaque.
-    if (loadPhotoPixels(slot, path, 255, 0, 0, 0))
+    if (loadPhotoPixels(slot, texels, path, 255, 0, 0, 0))
         for (std::size_t i = 3; i < bytes; i += 4)
-            check(pixelBuffer[i] == 255, "a loaded photo is opaque everywhere");
-    pixelBuffer.reset();
-    pixelBufferBytes = 0;
+            check(texels[i] == 255, "a loaded photo is opaque everywhere");
 }
 
 } // namespace

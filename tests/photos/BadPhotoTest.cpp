@@ -1,5 +1,5 @@
 // Photo files the builder cannot or can only just read. Each case is the third photo of a
-// batch: a photo that fails ends the build with BatchPhotoFailed at that photo, with the
+// batch: a photo that fails ends the build with PhotoFailed at that photo, with the
 // tracks untouched and no restored copy left in the folder; the forms the decoder reads
 // give the right picture.
 #include "BatchFixture.h"
@@ -42,8 +42,8 @@ uint8_t redIndex(int, int) {
 
 struct BadPhoto {
     const char* name;
-    std::string plain; // the photo as a plain BMP; scrambled for the ANG 1 runs
-    int result;        // BatchPhotoFailed, or BatchBuilt for a picture the decoder reads
+    std::string plain;  // the photo as a plain BMP; scrambled for the ANG 1 runs
+    BuildResult result; // PhotoFailed, or Built for a picture the decoder reads
     bool asFolder = false;
 };
 
@@ -54,19 +54,19 @@ void PrintTo(const BadPhoto& photo, std::ostream* out) {
 std::vector<BadPhoto> badPhotos() {
     const std::string good = goodPhoto();
     return {
-        {"empty", "", BatchPhotoFailed},
-        {"headerOnly", good.substr(0, 30), BatchPhotoFailed},
-        {"cutInThePixels", good.substr(0, good.size() - 100), BatchPhotoFailed},
-        {"dataOffsetBeyondTheEnd", withField(good, 10, 1 << 20), BatchPhotoFailed},
-        {"png", pngPhoto(), BatchPhotoFailed},
-        {"textFile", std::string(300, 'x'), BatchPhotoFailed},
-        {"hugeSize", withField(withField(good, 18, 100000), 22, 100000), BatchPhotoFailed},
-        {"wideBeyondTheLimit", withField(good, 18, 16385), BatchPhotoFailed},
-        {"negativeWidth", withField(good, 18, -16), BatchPhotoFailed},
-        {"folder", "", BatchPhotoFailed, true},
-        {"palette", bmptest::bmp8(16, 16, palette, redIndex), BatchBuilt},
-        {"rle", bmptest::rle8(16, 16, palette, redIndex), BatchBuilt},
-        {"topDown", bmptest::bmp24(16, 16, bmptest::solid(red), true), BatchBuilt},
+        {"empty", "", BuildResult::PhotoFailed},
+        {"headerOnly", good.substr(0, 30), BuildResult::PhotoFailed},
+        {"cutInThePixels", good.substr(0, good.size() - 100), BuildResult::PhotoFailed},
+        {"dataOffsetBeyondTheEnd", withField(good, 10, 1 << 20), BuildResult::PhotoFailed},
+        {"png", pngPhoto(), BuildResult::PhotoFailed},
+        {"textFile", std::string(300, 'x'), BuildResult::PhotoFailed},
+        {"hugeSize", withField(withField(good, 18, 100000), 22, 100000), BuildResult::PhotoFailed},
+        {"wideBeyondTheLimit", withField(good, 18, 16385), BuildResult::PhotoFailed},
+        {"negativeWidth", withField(good, 18, -16), BuildResult::PhotoFailed},
+        {"folder", "", BuildResult::PhotoFailed, true},
+        {"palette", bmptest::bmp8(16, 16, palette, redIndex), BuildResult::Built},
+        {"rle", bmptest::rle8(16, 16, palette, redIndex), BuildResult::Built},
+        {"topDown", bmptest::bmp24(16, 16, bmptest::solid(red), true), BuildResult::Built},
     };
 }
 
@@ -75,7 +75,7 @@ class BadPhotoTest : public BatchTest,
 
 TEST_P(BadPhotoTest, FailsThePhotoOrShowsThePicture) {
     const BadPhoto& bad = std::get<0>(GetParam());
-    pool.ANG = std::get<1>(GetParam());
+    settings.ANG = std::get<1>(GetParam());
     addPhotos(6);
     const std::string path = folder.file(photoName(2));
     std::filesystem::remove(path);
@@ -83,20 +83,18 @@ TEST_P(BadPhotoTest, FailsThePhotoOrShowsThePicture) {
         std::filesystem::create_directory(path);
     else
         writePhoto(photoName(2), bad.plain);
-    markTracks();
 
-    const int result = buildBatch(pool);
+    const BuildResult result = build();
 
     EXPECT_EQ(result, bad.result);
     EXPECT_FALSE(temporaryLeft());
-    EXPECT_TRUE(pool.loopRunning);
-    if (result == BatchBuilt) {
+    if (result == BuildResult::Built) {
         const std::vector<uint8_t> texels = textureTexels(2);
         EXPECT_EQ(colourAt(texels, 0, 0), red);
         EXPECT_EQ(colourAt(texels, side - 1, side - 1), red);
-        EXPECT_EQ(pool.P.curStrip, &pool.textureSlots[2]);
+        EXPECT_NE(pool.textureSlots[2].mesh, nullptr);
     } else {
-        expectTracksUntouched();
+        expectNoMeshes();
         EXPECT_EQ(colourAt(textureTexels(1), side - 1, 0), photoColour(1));
         EXPECT_EQ(pool.textureSlots[3].width, 0); // the build stopped at the bad photo
     }
@@ -112,13 +110,12 @@ INSTANTIATE_TEST_SUITE_P(PlainAndScrambled, BadPhotoTest,
 
 // With ANG 1 every photo is assumed scrambled; a plain one then has an inverted width.
 TEST_F(BatchTest, PlainPhotoReadAsScrambledFails) {
-    pool.ANG = 1;
+    settings.ANG = 1;
     addPhotos(6);
     phototest::writeBytes(folder.file(photoName(2)), goodPhoto());
-    markTracks();
-    EXPECT_EQ(buildBatch(pool), BatchPhotoFailed);
+    EXPECT_EQ(build(), BuildResult::PhotoFailed);
     EXPECT_FALSE(temporaryLeft());
-    expectTracksUntouched();
+    expectNoMeshes();
 }
 
 } // namespace

@@ -1,15 +1,15 @@
 // A photo folder, a texture pool set up for six photos a batch, a headless OpenGL
-// context and a scripted clock: everything a batch build needs.
+// context, a scripted clock and a record of the progress lines: everything a batch build
+// needs.
 #pragma once
 
 #include "BmpBytes.h"
 #include "PhotoFolders.h"
 
 #include "HeadlessGL.h"
-#include "photos/CAllocTex.h"
 #include "photos/TextureBuilder.h"
 #include "platform/FakePlatform.h"
-#include "render/InfoLog.h"
+#include "tests/support/RecordedLines.h"
 
 #include <QCoreApplication>
 
@@ -54,48 +54,42 @@ protected:
         app();
         ASSERT_TRUE(gl.ok());
         platform.fake.now = 4242;
-        infoPanelReady = false;
-        pool.L = 6;
-        pool.BMPWIDTH = side;
-        pool.BMPHEIGHT = side;
-        pool.ALPHAX = 4;
-        pool.ALPHAY = 8;
-        pool.yoko = 3;
-        pool.tate = 2;
-        pool.w = 1.5f;
-        pool.v = 0.25f;
-        pool.LOOPMS = 4000;
-        for (int i = 0; i < 4; ++i) {
-            pool.p[i] = {float(i), 1.0f, -2.0f};
-            pool.q[i] = {float(i), -1.0f, -3.0f};
-        }
-        pool.photoFolderPath = folder.path;
+        settings.L = 6;
+        settings.BMPWIDTH = side;
+        settings.BMPHEIGHT = side;
+        settings.ALPHAX = 4;
+        settings.ALPHAY = 8;
+        settings.yoko = 3;
+        settings.tate = 2;
+        settings.photoFolderPath = folder.path;
         pool.textureSlots.resize(6);
     }
 
-    void TearDown() override {
-        releaseTextures(pool);
-        infoPanelReady = false;
+    void TearDown() override { releaseTextures(pool); }
+
+    // Builds the batch; `keepGoing` is asked after every photo.
+    BuildResult build(const KeepBuilding& keepGoing = {}) {
+        return buildBatch(pool, catalogue, settings, keepGoing);
     }
 
     // Writes catalogue photos first .. first + count - 1 (scrambled when ANG is 1).
     void addPhotos(int count, int first = 0) {
         for (int n = first; n < first + count; ++n) {
             writePhoto(photoName(n), bmptest::bmp24(side, side, bmptest::solid(photoColour(n))));
-            pool.photoFiles.push_back(photoName(n));
+            catalogue.photoFiles.push_back(photoName(n));
         }
     }
 
     // A photo file in the form ANG asks for.
     void writePhoto(const std::string& name, const std::string& plain) {
         phototest::writeBytes(folder.file(name),
-                              pool.ANG == 1 ? phototest::scrambled(plain) : plain);
+                              settings.ANG == 1 ? phototest::scrambled(plain) : plain);
     }
 
     // The RGBA texels of slot i's texture, row 0 at the bottom.
     std::vector<uint8_t> textureTexels(int slot) const {
         std::vector<uint8_t> texels(std::size_t(side) * side * 4);
-        glBindTexture(GL_TEXTURE_2D, textureNames[slot]);
+        glBindTexture(GL_TEXTURE_2D, pool.textureNames[slot]);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
         return texels;
@@ -108,28 +102,21 @@ protected:
 
     bool temporaryLeft() const { return std::filesystem::exists(folder.file("_.bmp")); }
 
-    // Gives the tracks a state of their own, to see whether a build touches them.
-    void markTracks() {
-        pool.P.prevStrip = pool.Q.nextStrip = &pool.textureSlots[5];
-        pool.P.startTime = 17;
-        pool.Q.startTime = 18;
-        pool.stripIndex = 3;
+    // No slot got a mesh: a failed build leaves the meshes as they were.
+    void expectNoMeshes() const {
+        for (const CTexture& slot : pool.textureSlots)
+            EXPECT_EQ(slot.mesh, nullptr);
     }
 
-    void expectTracksUntouched() const {
-        EXPECT_EQ(pool.P.prevStrip, &pool.textureSlots[5]);
-        EXPECT_EQ(pool.P.curStrip, nullptr);
-        EXPECT_EQ(pool.Q.nextStrip, &pool.textureSlots[5]);
-        EXPECT_EQ(pool.P.startTime, 17u);
-        EXPECT_EQ(pool.Q.startTime, 18u);
-        EXPECT_EQ(pool.stripIndex, 3);
-    }
-
+public:
     // Declared in this order so that the pool goes first, while the context still exists.
     HeadlessGL gl{16, 16};
     platform::ScopedFakePlatform platform;
     phototest::TempFolder folder;
-    CAllocTex pool;
+    testsupport::RecordedLines progress;
+    AppSettings settings;
+    PhotoCatalogue catalogue;
+    TexturePool pool;
 };
 
 } // namespace batchtest

@@ -1,4 +1,4 @@
-// Building a batch of photos into textures and handing them to the strip tracks.
+// Building a batch of photos into textures and meshes, and releasing them.
 #include "BatchFixture.h"
 
 #include "photos/PhotoFades.h"
@@ -12,41 +12,18 @@ namespace {
 
 class BuildWithAngTest : public BatchTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(BuildWithAngTest, SlotsShowTheirPhotosAndGoToTheTracksInPairs) {
-    pool.ANG = GetParam();
+TEST_P(BuildWithAngTest, SlotsShowTheirPhotosInOrder) {
+    settings.ANG = GetParam();
     addPhotos(12);
-    pool.batchOffset = 6;
+    catalogue.batchOffset = 6;
     const std::vector<std::string> before = phototest::sortedNames(folder.path);
-    if (pool.ANG == 1)
+    if (settings.ANG == 1)
         phototest::writeBytes(folder.file("_.bmp"), "left over from an earlier run");
-    pool.stepCount = 99;
-    pool.cycleCount = 5;
-    pool.batchDone = true;
-    pool.stripIndex = 2;
 
-    ASSERT_EQ(buildBatch(pool), BatchBuilt);
+    ASSERT_EQ(build(), BuildResult::Built);
 
-    EXPECT_TRUE(pool.loopRunning);
     EXPECT_TRUE(pool.texturesAllocated);
-    EXPECT_EQ(pool.stepCount, 4);
-    EXPECT_EQ(pool.cycleCount, 0);
-    EXPECT_FALSE(pool.batchDone);
-    EXPECT_EQ(pool.stripIndex, 0);
     std::vector<CTexture>& batch = pool.textureSlots;
-    EXPECT_EQ(pool.P.prevStrip, &batch[0]);
-    EXPECT_EQ(pool.P.curStrip, &batch[2]);
-    EXPECT_EQ(pool.P.nextStrip, &batch[4]);
-    EXPECT_EQ(pool.Q.prevStrip, &batch[1]);
-    EXPECT_EQ(pool.Q.curStrip, &batch[3]);
-    EXPECT_EQ(pool.Q.nextStrip, &batch[5]);
-    EXPECT_EQ(pool.P.trackIndex, 0);
-    EXPECT_EQ(pool.Q.trackIndex, 1);
-    EXPECT_EQ(pool.P.startTime, 4242u);
-    EXPECT_EQ(pool.Q.startTime, 4242u);
-    EXPECT_EQ(pool.P.periodMs, 4000.0f);
-    EXPECT_EQ(pool.P.corners[3].x, pool.p[3].x);
-    EXPECT_EQ(pool.Q.corners[1].y, pool.q[1].y);
-
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE("slot " + std::to_string(i));
         EXPECT_EQ(batch[i].slot, i);
@@ -64,7 +41,7 @@ TEST_P(BuildWithAngTest, SlotsShowTheirPhotosAndGoToTheTracksInPairs) {
     EXPECT_FALSE(temporaryLeft());
     EXPECT_EQ(phototest::sortedNames(folder.path), before);
     EXPECT_EQ(phototest::readBytes(folder.file(photoName(7))),
-              pool.ANG == 1
+              settings.ANG == 1
                   ? phototest::scrambled(bmptest::bmp24(side, side, bmptest::solid(photoColour(7))))
                   : bmptest::bmp24(side, side, bmptest::solid(photoColour(7))));
 }
@@ -76,11 +53,11 @@ TEST_F(BatchTest, OddSlotsTakeTheSideFadeUnlessAlphaxIsZero) {
     addPhotos(6);
     for (int32_t alphax : {4, 0}) {
         SCOPED_TRACE("ALPHAX " + std::to_string(alphax));
-        pool.ALPHAX = alphax;
-        ASSERT_EQ(buildBatch(pool), BatchBuilt);
+        settings.ALPHAX = alphax;
+        ASSERT_EQ(build(), BuildResult::Built);
         for (int i = 0; i < 6; ++i) {
             std::vector<uint8_t> expected(std::size_t(side) * side * 4, 255);
-            writeFades(expected, side, side, i % 2 == 1 ? alphax : 0, pool.ALPHAY);
+            writeFades(expected, side, side, i % 2 == 1 ? alphax : 0, settings.ALPHAY);
             const std::vector<uint8_t> texels = textureTexels(i);
             for (std::size_t a = 3; a < texels.size(); a += 4)
                 ASSERT_EQ(texels[a], expected[a]) << "slot " << i << " texel " << a / 4;
@@ -93,26 +70,17 @@ TEST_F(BatchTest, OddSlotsTakeTheSideFadeUnlessAlphaxIsZero) {
 
 TEST_F(BatchTest, ProgressLinesCountThePhotosAndTheRelease) {
     addPhotos(6);
-    infoLog.attach(nullptr, 9, 1, 8);
-    infoPanelReady = true;
-    ASSERT_EQ(buildBatch(pool), BatchBuilt);
-    std::vector<uint32_t> names(textureNames, textureNames + 6);
+    ASSERT_EQ(build(), BuildResult::Built);
+    std::vector<uint32_t> names(pool.textureNames, pool.textureNames + 6);
 
     releaseTextures(pool);
 
-    const QStringList expected = {QString(),
-                                  QStringLiteral("テクスチャ作成開始"),
-                                  QStringLiteral("1枚目…"),
-                                  QStringLiteral("2枚目…"),
-                                  QStringLiteral("3枚目…"),
-                                  QStringLiteral("4枚目…"),
-                                  QStringLiteral("5枚目…"),
-                                  QStringLiteral("6枚目…"),
-                                  QStringLiteral("描画終了処理中")};
-    EXPECT_EQ(infoLog.lines(), expected);
+    const std::vector<std::string> expected = {
+        "テクスチャ作成開始", "1枚目…", "2枚目…", "3枚目…", "4枚目…", "5枚目…", "6枚目…",
+        "描画終了処理中"};
+    EXPECT_EQ(progress.lines, expected);
     EXPECT_FALSE(pool.texturesAllocated);
-    EXPECT_FALSE(pool.loopRunning);
-    EXPECT_EQ(pixelBuffer, nullptr);
+    EXPECT_EQ(pool.pixelBuffer, nullptr);
     for (uint32_t name : names)
         EXPECT_FALSE(glIsTexture(name)) << name;
     // The slots and their meshes outlive the release.
@@ -120,11 +88,16 @@ TEST_F(BatchTest, ProgressLinesCountThePhotosAndTheRelease) {
 }
 
 // Posts a chain of queued calls, one link per event pump, and stops the show (as the stop
-// command does: flag, then release) in link `pumps`. Qt runs the calls posted while it
+// command does: request, then release) in link `pumps`. Qt runs the calls posted while it
 // delivers posted events only in its next pump.
 class StopAfterPumps {
 public:
-    StopAfterPumps(CAllocTex& pool, int pumps) : pool_(pool), left_(pumps) { post(); }
+    StopAfterPumps(TexturePool& pool, int pumps) : pool_(pool), left_(pumps) { post(); }
+    // What the show gives the build: pump the events, then say whether to go on.
+    bool keepGoing() {
+        QCoreApplication::processEvents();
+        return !stopped_;
+    }
 
 private:
     void post() {
@@ -133,37 +106,33 @@ private:
             [this] {
                 if (--left_ > 0)
                     return post();
-                pool_.stopRequested = true;
+                stopped_ = true;
                 releaseTextures(pool_);
             },
             Qt::QueuedConnection);
     }
-    CAllocTex& pool_;
+    TexturePool& pool_;
     int left_;
+    bool stopped_ = false;
 };
 
 class StopDuringBuildTest : public BatchTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(StopDuringBuildTest, EndsBeforeTheNextPhotoAndLeavesTheTracks) {
+TEST_P(StopDuringBuildTest, EndsBeforeTheNextPhotoAndLeavesTheMeshes) {
     const int photosMade = GetParam();
     addPhotos(6);
-    markTracks();
-    infoLog.attach(nullptr, 9, 1, 8);
-    infoPanelReady = true;
     StopAfterPumps stop(pool, photosMade);
 
-    EXPECT_EQ(buildBatch(pool), BatchBuilt);
+    EXPECT_EQ(build([&] { return stop.keepGoing(); }), BuildResult::Stopped);
 
-    EXPECT_FALSE(pool.loopRunning);
     EXPECT_FALSE(pool.texturesAllocated);
-    expectTracksUntouched();
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(pool.textureSlots[i].width, i < photosMade ? side : 0) << "slot " << i;
         EXPECT_EQ(pool.textureSlots[i].mesh, nullptr) << "slot " << i;
     }
-    EXPECT_EQ(infoLog.lines()[1 + photosMade],
-              QString::number(photosMade) + QStringLiteral("枚目…"));
-    EXPECT_EQ(infoLog.lines()[2 + photosMade], QStringLiteral("描画終了処理中"));
+    ASSERT_EQ(progress.lines.size(), std::size_t(2 + photosMade));
+    EXPECT_EQ(progress.lines[photosMade], std::to_string(photosMade) + "枚目…");
+    EXPECT_EQ(progress.lines[1 + photosMade], "描画終了処理中");
 }
 
 // After the third photo, and after the last one, while the batch would be completed.
@@ -172,34 +141,31 @@ INSTANTIATE_TEST_SUITE_P(AfterPhoto, StopDuringBuildTest, ::testing::Values(3, 6
 TEST_F(BatchTest, BatchesThePoolCannotHoldAreNotPrepared) {
     const struct {
         const char* what;
-        void (*change)(CAllocTex&);
+        void (*change)(BatchTest&);
     } cases[] = {
-        {"texture width 0", [](CAllocTex& p) { p.BMPWIDTH = 0; }},
-        {"texture height beyond 16384", [](CAllocTex& p) { p.BMPHEIGHT = 16385; }},
-        {"L below 6", [](CAllocTex& p) { p.L = 4; }},
-        {"odd L", [](CAllocTex& p) { p.L = 7; }},
-        {"L beyond 64", [](CAllocTex& p) { p.L = 66; }},
-        {"fewer slots than L", [](CAllocTex& p) { p.textureSlots.resize(5); }},
-        {"batch beyond the catalogue", [](CAllocTex& p) { p.batchOffset = 1; }},
-        {"mesh too large", [](CAllocTex& p) { p.yoko = p.tate = 1 << 20; }},
+        {"texture width 0", [](BatchTest& t) { t.settings.BMPWIDTH = 0; }},
+        {"texture height beyond 16384", [](BatchTest& t) { t.settings.BMPHEIGHT = 16385; }},
+        {"L below 6", [](BatchTest& t) { t.settings.L = 4; }},
+        {"odd L", [](BatchTest& t) { t.settings.L = 7; }},
+        {"L beyond 64", [](BatchTest& t) { t.settings.L = 66; }},
+        {"fewer slots than L", [](BatchTest& t) { t.pool.textureSlots.resize(5); }},
+        {"batch beyond the catalogue", [](BatchTest& t) { t.catalogue.batchOffset = 1; }},
+        {"mesh too large", [](BatchTest& t) { t.settings.yoko = t.settings.tate = 1 << 20; }},
     };
     addPhotos(6);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        CAllocTex& p = pool;
-        const int32_t l = p.L;
-        p.textureSlots.resize(6);
-        markTracks();
-        c.change(p);
-        EXPECT_EQ(buildBatch(p), BatchNotPrepared);
-        EXPECT_TRUE(p.loopRunning);
-        expectTracksUntouched();
-        releaseTextures(p);
-        p.L = l;
-        p.BMPWIDTH = p.BMPHEIGHT = side;
-        p.batchOffset = 0;
-        p.yoko = 3;
-        p.tate = 2;
+        pool.textureSlots.clear();
+        pool.textureSlots.resize(6);
+        c.change(*this);
+        EXPECT_EQ(build(), BuildResult::NotPrepared);
+        expectNoMeshes();
+        releaseTextures(pool);
+        settings.L = 6;
+        settings.BMPWIDTH = settings.BMPHEIGHT = side;
+        catalogue.batchOffset = 0;
+        settings.yoko = 3;
+        settings.tate = 2;
     }
 }
 
@@ -217,14 +183,18 @@ TEST(AllocateMeshTest, FailureKeepsTheSlotsMesh) {
     EXPECT_EQ(slot.cols, 0);
 }
 
-TEST_F(BatchTest, PoolReleasesItsTexturesWhenDestroyed) {
-    {
-        CAllocTex other;
-        other.L = 6;
-        ASSERT_TRUE(prepareTextureNames(6, side, side));
-        other.texturesAllocated = true;
-    }
-    EXPECT_EQ(pixelBuffer, nullptr);
+TEST_F(BatchTest, ReleaseDeletesTheNamesItGeneratedOnce) {
+    TexturePool other;
+    ASSERT_TRUE(prepareTextureNames(other, 6, side, side));
+    other.texturesAllocated = true;
+    const uint32_t first = other.textureNames[0];
+    ASSERT_NE(first, 0u);
+    releaseTexturePool(other);
+    EXPECT_EQ(other.pixelBuffer, nullptr);
+    EXPECT_EQ(other.nameCount, 0);
+    EXPECT_EQ(other.textureNames[0], 0u);
+    releaseTexturePool(other); // a second release finds nothing to do
+    EXPECT_FALSE(other.texturesAllocated);
 }
 
 } // namespace

@@ -1,5 +1,4 @@
-// The photo catalogue: listing, optional shuffle, the too-few-photos record, the texture
-// slots and the batch window.
+// The photo catalogue: listing, optional shuffle, its results and the batch window.
 #include "photos/Catalogue.h"
 
 #include "PhotoFolders.h"
@@ -25,22 +24,22 @@ protected:
         platform.fake.exePath = program.file("norvi");
         writeBytes(program.file("Settei.ini"), kSettings);
         ASSERT_TRUE(settingsFile.open("Settei.ini"));
-        tex.photoFolderPath = program.file("photo");
-        tex.L = 6;
-        std::filesystem::create_directory(tex.photoFolderPath);
+        settings.photoFolderPath = program.file("photo");
+        settings.L = 6;
+        std::filesystem::create_directory(settings.photoFolderPath);
     }
     // Photos named 00.dat, 01.dat, ... and a few files that are not photos.
     void addPhotos(int count) {
         for (int i = 0; i < count; ++i) {
             const std::string name = (i < 10 ? "0" : "") + std::to_string(i) + ".dat";
-            writeBytes(tex.photoFolderPath + "/" + name, "photo");
+            writeBytes(settings.photoFolderPath + "/" + name, "photo");
         }
-        writeBytes(tex.photoFolderPath + "/readme.txt", "text");
-        writeBytes(tex.photoFolderPath + "/_.bmp", "temp");
+        writeBytes(settings.photoFolderPath + "/readme.txt", "text");
+        writeBytes(settings.photoFolderPath + "/_.bmp", "temp");
     }
     std::vector<std::string> directoryOrder() const {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(tex.photoFolderPath)) {
+        for (const auto& entry : std::filesystem::directory_iterator(settings.photoFolderPath)) {
             const std::string name = entry.path().filename().string();
             if (name.ends_with(".dat"))
                 names.push_back(name);
@@ -51,7 +50,8 @@ protected:
 
     phototest::TempFolder program;
     platform::ScopedFakePlatform platform;
-    CAllocTex tex;
+    AppSettings settings;
+    PhotoCatalogue catalogue;
 };
 
 TEST_F(CatalogueTest, UsesWholeBatchesAndWrapsTheWindow) {
@@ -68,40 +68,40 @@ TEST_F(CatalogueTest, UsesWholeBatchesAndWrapsTheWindow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("found " + std::to_string(c.found) + " L " + std::to_string(c.L));
-        std::filesystem::remove_all(tex.photoFolderPath);
-        std::filesystem::create_directory(tex.photoFolderPath);
+        std::filesystem::remove_all(settings.photoFolderPath);
+        std::filesystem::create_directory(settings.photoFolderPath);
         addPhotos(c.found);
-        tex.photoFiles.clear();
-        tex.L = c.L;
-        tex.batchOffset = 5; // left over from nothing: set-up starts at the first batch
+        catalogue.photoFiles.clear();
+        settings.L = c.L;
+        catalogue.batchOffset = 5; // left over from nothing: set-up starts at the first batch
 
-        ASSERT_TRUE(setUpCatalogue(tex));
-        EXPECT_EQ(tex.photoFiles.size(), static_cast<size_t>(c.found));
-        EXPECT_EQ(tex.usablePhotoCount, c.usable);
-        EXPECT_EQ(tex.textureSlots.size(), static_cast<size_t>(c.L));
-        std::vector<int32_t> offsets{tex.batchOffset};
+        ASSERT_EQ(setUpCatalogue(catalogue, settings), CatalogueResult::Ready);
+        EXPECT_EQ(catalogue.photoFiles.size(), static_cast<size_t>(c.found));
+        EXPECT_EQ(catalogue.usablePhotoCount, c.usable);
+        std::vector<int32_t> offsets{catalogue.batchOffset};
         for (size_t i = 1; i < c.offsets.size(); ++i) {
-            advanceBatch(tex);
-            offsets.push_back(tex.batchOffset);
+            advanceBatch(catalogue, settings.L);
+            offsets.push_back(catalogue.batchOffset);
         }
         EXPECT_EQ(offsets, c.offsets);
     }
     EXPECT_EQ(settingsBytes(), kSettings);
 }
 
-TEST_F(CatalogueTest, TooFewPhotosAreRecordedInTheSettingsFile) {
+TEST_F(CatalogueTest, TooFewPhotosAreTheirOwnResult) {
     addPhotos(5);
-    EXPECT_FALSE(setUpCatalogue(tex));
-    EXPECT_EQ(settingsFile.readString("ERRORMSG"), "画像ファイルが足りない");
-    EXPECT_EQ(settingsFile.readInt("NORVI"), 1);
+    EXPECT_EQ(setUpCatalogue(catalogue, settings), CatalogueResult::TooFewPhotos);
+    // Recording it is the caller's business.
+    EXPECT_EQ(settingsBytes(), kSettings);
 }
 
 TEST_F(CatalogueTest, NoPhotoFolderOrNoPhotoFailsWithoutARecord) {
-    EXPECT_FALSE(setUpCatalogue(tex)); // folder without photos
-    writeBytes(tex.photoFolderPath + "/a.bmp", "not a photo of the catalogue");
-    EXPECT_FALSE(setUpCatalogue(tex));
-    tex.photoFolderPath = program.file("missing");
-    EXPECT_FALSE(setUpCatalogue(tex));
+    EXPECT_EQ(setUpCatalogue(catalogue, settings),
+              CatalogueResult::NoPhotos); // folder without photos
+    writeBytes(settings.photoFolderPath + "/a.bmp", "not a photo of the catalogue");
+    EXPECT_EQ(setUpCatalogue(catalogue, settings), CatalogueResult::NoPhotos);
+    settings.photoFolderPath = program.file("missing");
+    EXPECT_EQ(setUpCatalogue(catalogue, settings), CatalogueResult::NoPhotos);
     EXPECT_EQ(settingsBytes(), kSettings);
 }
 
@@ -109,19 +109,19 @@ TEST_F(CatalogueTest, BatchSizesTheShowCannotUseFailWithoutARecord) {
     addPhotos(70);
     for (int32_t L : {0, -1, -9999, 65}) {
         SCOPED_TRACE(L);
-        tex.L = L;
-        EXPECT_FALSE(setUpCatalogue(tex));
+        settings.L = L;
+        EXPECT_EQ(setUpCatalogue(catalogue, settings), CatalogueResult::NoPhotos);
     }
     EXPECT_EQ(settingsBytes(), kSettings);
 }
 
 TEST_F(CatalogueTest, ASubFolderCountsAsAPhoto) {
     addPhotos(5);
-    std::filesystem::create_directory(tex.photoFolderPath + "/x.dat");
-    ASSERT_TRUE(setUpCatalogue(tex));
-    EXPECT_EQ(tex.usablePhotoCount, 6);
-    EXPECT_NE(std::find(tex.photoFiles.begin(), tex.photoFiles.end(), "x.dat"),
-              tex.photoFiles.end());
+    std::filesystem::create_directory(settings.photoFolderPath + "/x.dat");
+    ASSERT_EQ(setUpCatalogue(catalogue, settings), CatalogueResult::Ready);
+    EXPECT_EQ(catalogue.usablePhotoCount, 6);
+    EXPECT_NE(std::find(catalogue.photoFiles.begin(), catalogue.photoFiles.end(), "x.dat"),
+              catalogue.photoFiles.end());
 }
 
 TEST_F(CatalogueTest, OnlyRandomDisp1Shuffles) {
@@ -129,48 +129,23 @@ TEST_F(CatalogueTest, OnlyRandomDisp1Shuffles) {
     const std::vector<std::string> listed = directoryOrder();
     for (int32_t randomDisp : {0, 2, -9999}) {
         SCOPED_TRACE(randomDisp);
-        tex.RANDOMDISP = randomDisp;
-        tex.photoFiles.clear();
-        ASSERT_TRUE(setUpCatalogue(tex));
-        EXPECT_EQ(tex.photoFiles, listed);
+        settings.RANDOMDISP = randomDisp;
+        catalogue.photoFiles.clear();
+        ASSERT_EQ(setUpCatalogue(catalogue, settings), CatalogueResult::Ready);
+        EXPECT_EQ(catalogue.photoFiles, listed);
     }
-    tex.RANDOMDISP = 1;
-    tex.photoFiles.clear();
-    ASSERT_TRUE(setUpCatalogue(tex));
-    EXPECT_EQ(sorted(tex.photoFiles), sorted(listed));
+    settings.RANDOMDISP = 1;
+    catalogue.photoFiles.clear();
+    ASSERT_EQ(setUpCatalogue(catalogue, settings), CatalogueResult::Ready);
+    EXPECT_EQ(sorted(catalogue.photoFiles), sorted(listed));
     // 40 photos keep the listed order by chance once in 40! shuffles.
-    EXPECT_NE(tex.photoFiles, listed);
-}
-
-TEST_F(CatalogueTest, SlotsStartEmpty) {
-    addPhotos(6);
-    tex.textureSlots.resize(2);
-    tex.textureSlots[0].slot = 4;
-    tex.textureSlots[0].width = 256;
-    tex.textureSlots[1].mesh = std::make_unique<Point3[]>(4);
-    ASSERT_TRUE(setUpCatalogue(tex));
-    ASSERT_EQ(tex.textureSlots.size(), 6u);
-    for (const CTexture& slot : tex.textureSlots) {
-        EXPECT_EQ(slot.slot, 0);
-        EXPECT_EQ(slot.width, 0);
-        EXPECT_EQ(slot.mesh, nullptr);
-    }
+    EXPECT_NE(catalogue.photoFiles, listed);
 }
 
 TEST_F(CatalogueTest, AdvanceWithoutACatalogueStaysAtTheStart) {
-    tex.batchOffset = 3;
-    advanceBatch(tex);
-    EXPECT_EQ(tex.batchOffset, 0);
-}
-
-TEST_F(CatalogueTest, TheProcessWideFormsWorkOnTheOneObject) {
-    addPhotos(12);
-    allocTex.photoFolderPath = tex.photoFolderPath;
-    allocTex.L = 6;
-    ASSERT_TRUE(setUpCatalogue());
-    advanceBatch();
-    EXPECT_EQ(allocTex.usablePhotoCount, 12);
-    EXPECT_EQ(allocTex.batchOffset, 6);
+    catalogue.batchOffset = 3;
+    advanceBatch(catalogue, settings.L);
+    EXPECT_EQ(catalogue.batchOffset, 0);
 }
 
 TEST(ShuffleFilesTest, KeepsEveryEntryIncludingDuplicates) {

@@ -4,7 +4,6 @@
 
 #include "photos/CTexture.h"
 #include "photos/PhotoLoader.h"
-#include "photos/TextureBuilder.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -28,30 +27,24 @@ struct Texel {
 
 class PhotoLoaderTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        pixelBuffer.reset();
-        pixelBufferBytes = 0;
-    }
-
-    // A slot of width x height and a pixel buffer of exactly that size.
+    // A slot of width x height and texels of exactly that size.
     CTexture slotOf(int32_t width, int32_t height) {
         CTexture slot;
         slot.width = width;
         slot.height = height;
-        pixelBufferBytes = std::size_t(width) * height * 4;
-        pixelBuffer = std::make_unique<uint8_t[]>(pixelBufferBytes);
+        texels.assign(std::size_t(width) * height * 4, 0);
         return slot;
     }
 
     bool load(const CTexture& slot, const std::string& bytes) {
         const std::string path = folder.file("photo.dat");
         writeBytes(path, bytes);
-        return loadPhotoPixels(slot, path, 255, 0, 0, 0);
+        return loadPhotoPixels(slot, texels, path, 255, 0, 0, 0);
     }
 
     // Texel (column, row), row 0 at the bottom.
     Texel texel(const CTexture& slot, int32_t column, int32_t row) const {
-        const uint8_t* t = pixelBuffer.get() + (std::size_t(row) * slot.width + column) * 4;
+        const uint8_t* t = texels.data() + (std::size_t(row) * slot.width + column) * 4;
         return {{t[0], t[1], t[2]}, t[3]};
     }
 
@@ -71,6 +64,7 @@ protected:
     }
 
     TempFolder folder;
+    std::vector<uint8_t> texels;
 };
 
 Rgb gradient(int x, int y) {
@@ -136,7 +130,7 @@ TEST_F(PhotoLoaderTest, KeyColourSetsTheAlphaOfDarkerPixelsOnly) {
     const CTexture slot = slotOf(6, 1);
     const std::string path = folder.file("keyed.dat");
     writeBytes(path, bmptest::bmp24(4, 1, [&](int x, int) { return colours[x]; }));
-    ASSERT_TRUE(loadPhotoPixels(slot, path, 9, 100, 100, 100));
+    ASSERT_TRUE(loadPhotoPixels(slot, texels, path, 9, 100, 100, 100));
     const uint8_t expected[] = {9, 9, 255, 255, 255, 255}; // the last two are white filler
     for (int32_t column = 0; column < 6; ++column)
         EXPECT_EQ(texel(slot, column, 0).alpha, expected[column]) << column;
@@ -148,7 +142,7 @@ TEST_F(PhotoLoaderTest, RefusesWhenThePixelBufferCannotHoldTheSlot) {
     CTexture slot = slotOf(4, 4);
     slot.height = 5; // one row more than the buffer holds
     EXPECT_FALSE(load(slot, photo));
-    pixelBuffer.reset();
+    texels.clear();
     slot.height = 4;
     EXPECT_FALSE(load(slot, photo));
 }
@@ -175,7 +169,7 @@ TEST_F(PhotoLoaderTest, DeletingLoaderRemovesTheFileWhetherOrNotItDecodes) {
     for (const auto& c : cases) {
         const std::string path = folder.file("_.bmp");
         writeBytes(path, c.bytes);
-        EXPECT_EQ(loadPhotoPixelsAndDelete(slot, path, 255, 0, 0, 0), c.loads);
+        EXPECT_EQ(loadPhotoPixelsAndDelete(slot, texels, path, 255, 0, 0, 0), c.loads);
         EXPECT_FALSE(std::filesystem::exists(path));
     }
 }

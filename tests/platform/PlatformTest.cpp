@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sys/wait.h>
 #include <thread>
@@ -221,21 +222,49 @@ TEST_F(InstanceLockTest, SecondProcessIsRefusedUntilTheFirstDiesEvenByKill9) {
     EXPECT_EQ(handle, -1);
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
-    EXPECT_EQ(platform::lockInstance("norvi-test", handle), platform::InstanceLockResult::Acquired);
+    std::string error;
+    EXPECT_EQ(platform::lockInstance("norvi-test", handle, &error),
+              platform::InstanceLockResult::Acquired);
+    EXPECT_TRUE(fs::exists(runtime / "norvi-test.lock"));
     // Within one process a second attempt is refused too, and released locks free again.
     int again = -1;
-    EXPECT_EQ(platform::lockInstance("norvi-test", again),
+    EXPECT_EQ(platform::lockInstance("norvi-test", again, &error),
               platform::InstanceLockResult::AlreadyHeld);
+    EXPECT_EQ(again, -1);
+    EXPECT_EQ(error, "") << "only a failure has a reason";
     platform::unlockInstance(handle);
     EXPECT_EQ(platform::lockInstance("norvi-test", again), platform::InstanceLockResult::Acquired);
     platform::unlockInstance(again);
 }
 
-TEST_F(InstanceLockTest, BadNamesAndUnusableFoldersFail) {
-    int handle = -1;
-    EXPECT_EQ(platform::lockInstance("../escape", handle), platform::InstanceLockResult::Failed);
-    env.set("XDG_RUNTIME_DIR", runtime / "missing");
-    EXPECT_EQ(platform::lockInstance("norvi-test", handle), platform::InstanceLockResult::Failed);
+TEST_F(InstanceLockTest, BadNamesAndUnusableFoldersFailWithTheReason) {
+    fs::create_directory(runtime / "linked");
+    fs::create_symlink(runtime / "elsewhere", runtime / "linked/norvi-test.lock");
+    struct Case {
+        const char* name;
+        std::string folder;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"../escape", runtime.path, "invalid lock name \"../escape\""},
+        {"", runtime.path, "invalid lock name \"\""},
+        {"norvi-test", runtime / "missing",
+         "open " + runtime / "missing" + "/norvi-test.lock: " + std::strerror(ENOENT)},
+        // A planted link must not redirect the lock file.
+        {"norvi-test", runtime / "linked",
+         "open " + runtime / "linked" + "/norvi-test.lock: " + std::strerror(ELOOP)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        env.set("XDG_RUNTIME_DIR", c.folder);
+        int handle = 7;
+        std::string error;
+        EXPECT_EQ(platform::lockInstance(c.name, handle, &error),
+                  platform::InstanceLockResult::Failed);
+        EXPECT_EQ(handle, -1);
+        EXPECT_EQ(error, c.reason);
+    }
+    EXPECT_FALSE(fs::exists(runtime / "elsewhere"));
 }
 
 } // namespace

@@ -42,13 +42,15 @@ TEST(InfoLogTest, FillsEightLinesThenScrollsKeepingTheRateLine) {
 }
 
 TEST(InfoLogTest, ProgressLinesBeforeThePanelExistsAreDropped) {
-    infoPanelReady = false;
+    resetInfoPanel();
     infoLog.attach(nullptr, 9, 1, 8);
     addProgressLine("描画開始");
     EXPECT_EQ(infoLog.cursor(), 0);
-    infoPanelReady = true;
+    EXPECT_FALSE(infoPanelReady);
+    markInfoPanelReady();
     addProgressLine("描画停止");
     EXPECT_EQ(infoLog.lines()[1], QStringLiteral("描画停止"));
+    resetInfoPanel();
 }
 
 TEST(InfoPanelTest, PlacementFollowsSettingsOnlyWhenThePanelIsOn) {

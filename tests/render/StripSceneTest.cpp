@@ -1,8 +1,6 @@
 // Real frames of the strip scene on a headless context, read back pixel by pixel.
 #include "HeadlessGL.h"
-#include "photos/CAllocTex.h"
 #include "photos/TextureBuilder.h"
-#include "platform/FakePlatform.h"
 #include "render/StripScene.h"
 
 #include <GL/gl.h>
@@ -77,16 +75,20 @@ protected:
         gluPerspective(90.0, 1.0, 1.0, 5.0);
         // As the texture builder leaves it.
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glGenTextures(slotCount, textureNames);
+        glGenTextures(slotCount, pool.textureNames);
         for (int i = 0; i < slotCount; ++i)
-            upload(textureNames[i], solid(slotColours[i]));
+            upload(pool.textureNames[i], solid(slotColours[i]));
 
-        scene.L = slotCount;
-        scene.N = 2;
-        scene.DZ = -2;
-        scene.textureSlots.resize(slotCount);
+        settings.L = slotCount;
+        settings.N = 2;
+        settings.DZ = -2;
+        settings.LOOPMS = period;
+        settings.w = 0.5f;
+        settings.v = 0.1f;
+        settings.p = pFacing;
+        pool.textureSlots.resize(slotCount);
         for (int i = 0; i < slotCount; ++i) {
-            CTexture& slot = scene.textureSlots[static_cast<std::size_t>(i)];
+            CTexture& slot = pool.textureSlots[static_cast<std::size_t>(i)];
             slot.slot = i;
             slot.cols = slot.rows = 4;
             slot.mesh = std::make_unique<Point3[]>(5 * 5);
@@ -94,16 +96,12 @@ protected:
         handOver(qFacing);
     }
 
-    void TearDown() override { glDeleteTextures(slotCount, textureNames); }
+    void TearDown() override { glDeleteTextures(slotCount, pool.textureNames); }
 
-    // What buildBatch does once a batch is ready.
+    // What the show does once a batch is built.
     void handOver(const std::array<Point3, 4>& q) {
-        platform.fake.now = start;
-        resetTrack(scene.P, period, 0.5f, 0.1f, pFacing, 0);
-        resetTrack(scene.Q, period, 0.5f, 0.1f, q, 1);
-        handSlotsToTracks(scene);
-        scene.stepCount = 4;
-        scene.cycleCount = 0;
+        settings.q = q;
+        startScene(scene, pool.textureSlots, settings, start);
         scene.fadeInPeak = 0;
     }
 
@@ -111,8 +109,8 @@ protected:
     void frame(uint32_t ms) {
         scene.P.frameTime = scene.Q.frameTime = start + ms;
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        drawTrack(scene, scene.P);
-        drawTrack(scene, scene.Q);
+        drawTrack(scene, scene.P, pool, settings);
+        drawTrack(scene, scene.Q, pool, settings);
         glFinish();
     }
 
@@ -137,8 +135,9 @@ protected:
     }
 
     HeadlessGL gl{size, size};
-    platform::ScopedFakePlatform platform;
-    CAllocTex scene;
+    AppSettings settings;
+    TexturePool pool;
+    StripScene scene;
 };
 
 TEST_F(StripSceneTest, FadesInFromBlackOverTheFirst3900Ms) {
@@ -192,8 +191,8 @@ TEST_F(StripSceneTest, PlacementIsReadAtEveryFrameAndRotatesAfterTranslating) {
     ASSERT_TRUE(shows(qColumn, rowAt(0.4f), {0, 0, 0}));
     // Half a turn about x after moving the scene to z = +2 brings it back to z = -2 with
     // y mirrored: the P track now faces away and the Q track faces the viewer.
-    scene.DZ = 2;
-    scene.KAKUDO = 180;
+    settings.DZ = 2;
+    settings.KAKUDO = 180;
     frame(period / 4);
     EXPECT_TRUE(shows(pColumn, size - rowAt(0.4f), {0, 0, 0}));
     EXPECT_TRUE(shows(qColumn, size - rowAt(0.4f), slotColours[3]));
@@ -201,7 +200,7 @@ TEST_F(StripSceneTest, PlacementIsReadAtEveryFrameAndRotatesAfterTranslating) {
 }
 
 TEST_F(StripSceneTest, HalfTransparentStripBlendsOverTheOneDrawnBefore) {
-    upload(textureNames[2], solid({255, 0, 0}, 128));
+    upload(pool.textureNames[2], solid({255, 0, 0}, 128));
     fullBrightnessFrame();
     // Over the entering strip (s 0.05 ... 0.15), and alone over the black background.
     EXPECT_TRUE(shows(pColumn, rowAt(0.1f), {128, 0, 127}, 3));
@@ -212,7 +211,7 @@ TEST_F(StripSceneTest, HalfTransparentStripBlendsOverTheOneDrawnBefore) {
 
 TEST_F(StripSceneTest, PhotoStandsUprightWithCornersTopLeftTopRightBottomLeftBottomRight) {
     // Bottom half red | green, top half blue | white.
-    upload(textureNames[2], image([](int column, int row) {
+    upload(pool.textureNames[2], image([](int column, int row) {
                const bool right = column >= texels / 2;
                if (row < texels / 2)
                    return right ? std::array<int, 4>{0, 255, 0, 255}

@@ -149,7 +149,7 @@ TEST_F(IniFileTest, ReadsAtMost127BytesOfAValue) {
     // R's 128th and 129th bytes would make it 12 instead of 1.
     useFile("[DATA]\r\nK=" + std::string(200, 'a') + "\r\nR=" + std::string(126, '0') + "12\r\n");
     EXPECT_EQ(ini.readString("K"), std::string(127, 'a'));
-    EXPECT_EQ(std::strlen(ini.valueBuffer), 127u);
+    EXPECT_EQ(std::strlen(ini.lastValue()), 127u);
     EXPECT_FLOAT_EQ(ini.readReal("R"), 1.0f);
 }
 
@@ -197,7 +197,7 @@ TEST_F(IniFileTest, NumbersAreWrittenWithPercentDAndPercentF) {
     EXPECT_TRUE(ini.writeReal("BIG", 60000.0f));
     EXPECT_EQ(readBytes(settingsPath()), "[DATA]\r\nI=-9999\r\nJ=-2147483648\r\nDY=-0.020000\r\n"
                                          "KAKUDO=12.300000\r\nZ=0.000000\r\nBIG=60000.000000\r\n");
-    EXPECT_STREQ(ini.valueBuffer, "60000.000000");
+    EXPECT_STREQ(ini.lastValue(), "60000.000000");
     EXPECT_FLOAT_EQ(ini.readReal("KAKUDO"), 12.3f);
     EXPECT_FLOAT_EQ(ini.readReal("DY"), -0.02f);
 }

@@ -1,150 +1,12 @@
-// loadSettings on whole settings files: every key into its member, the dialog's values,
-// absent values, and the values the show cannot run with.
-#include "settings/LoadSettings.h"
+// loadSettings reading whole settings files: every key into its member, the dialog's
+// values, text keys and the keys that may be absent.
+#include "LoadSettingsFixture.h"
 
-#include "TestFiles.h"
-#include "platform/FakePlatform.h"
-
-#include <gtest/gtest.h>
-
-#include <cctype>
-#include <map>
-#include <optional>
-#include <utility>
-#include <vector>
-
+namespace loadtest {
 namespace {
 
-using Overrides = std::map<std::string, std::optional<std::string>>; // nullopt: drop the key
-
-// A complete, usable settings file, as installed and then edited by hand (some keys in
-// another case or with blanks).
-std::vector<std::pair<std::string, std::string>> completeFile() {
-    std::vector<std::pair<std::string, std::string>> keys = {
-        {"NORVI", "1"},
-        {"RANDOMDISP", "1"},
-        {"SHORTCUT", "Norvi.desktop"},
-        {"ANGSW", "0"},
-        {"ANG", "1"},
-        {"FIRST", "0"},
-        {"DESKTOP", "1"},
-        {"STARTUP", "0"},
-        {"ANIMATION", "1"},
-        {"ANIMATEINTERVAL", "500"},
-        {"ANIMATEPATTERN", "2"},
-        {"KEISUU", "60000"},
-        {"TIME1", "3"},
-        {"TIME2", "10"},
-        {"F1LEFT", "-8"},
-        {"F1TOP", "10"},
-        {"F1H", "600"},
-        {"F1W", "800"},
-        {"F1MINH", "200"},
-        {"F1MINW", "300"},
-        {"F3MINH", "150"},
-        {"F3MINW", "250"},
-        {"F3LEFT", "900"},
-        {"F3TOP", "20"},
-        {"F3H", "151"},
-        {"F3W", "251"},
-        {"F3DIALOG", "2"},
-        {"KEYCHECK", "0"},
-        {"BMPWIDTH", "256"},
-        {"BMPHEIGHT", "128"},
-        {"DX", "0.5"},
-        {"DY", "-0.040000"},
-        {"DZ", "-3"},
-        {"Kakudo ", " 12.300000"},
-        {"ALPHAX", "40"},
-        {"ALPHAY", "30"},
-        {"YOKO", "10"},
-        {"tate", "12"},
-        {"w", "0.6"},
-        {"v", "0.25"},
-        {"LOOPMS", "6000"},
-        {"BMPFOLDER", "photos"},
-        {"L", "8"},
-        {"N", "3"},
-        {"FPS", "29.9"},
-        {"KEIKA", "unknown keys are ignored"},
-    };
-    // Corner coordinates: track p positive, q negative, 3 * corner + axis + 0.5.
-    for (char track : {'p', 'q'}) {
-        for (int corner = 0; corner < 4; ++corner) {
-            for (int axis = 0; axis < 3; ++axis) {
-                std::string key = {track, static_cast<char>('0' + corner), "xyz"[axis]};
-                std::string value = std::to_string(3 * corner + axis) + ".5";
-                keys.emplace_back(key, track == 'q' ? "-" + value : value);
-            }
-        }
-    }
-    return keys;
-}
-
-float cornerValue(char track, int corner, int axis) {
-    float value = static_cast<float>(3 * corner + axis) + 0.5f;
-    return track == 'q' ? -value : value;
-}
-
-// Key as the file's reader sees it: blanks trimmed, case ignored.
-std::string normalKey(const std::string& key) {
-    std::string out;
-    for (char c : key) {
-        if (c != ' ')
-            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return out;
-}
-
-// The keys as a CRLF file; an override replaces (or drops) the key of the same name and is
-// added at the end when the key is not listed.
-std::string settingsText(const std::vector<std::pair<std::string, std::string>>& keys,
-                         const Overrides& overrides = {}) {
-    std::map<std::string, std::optional<std::string>> pending;
-    for (const auto& [key, value] : overrides)
-        pending[normalKey(key)] = value;
-    std::string text = "[DATA]\r\n";
-    for (const auto& [key, value] : keys) {
-        auto it = pending.find(normalKey(key));
-        if (it == pending.end()) {
-            text += key + "=" + value + "\r\n";
-            continue;
-        }
-        if (it->second)
-            text += key + "=" + *it->second + "\r\n";
-        pending.erase(it);
-    }
-    for (const auto& [key, value] : overrides) {
-        if (pending.count(normalKey(key)) && value)
-            text += key + "=" + *value + "\r\n";
-    }
-    return text;
-}
-
-class LoadSettingsTest : public testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_FALSE(folder.path.empty());
-        platform.fake.exePath = folder.path + "/norvi";
-    }
-    void writeSettings(const std::string& text) {
-        testfiles::writeBytes(folder.file("Settei.ini"), text);
-    }
-    bool load() { return loadSettings(s, fps, d, badKey); }
-
-    testfiles::TempFolder folder;
-    platform::ScopedFakePlatform platform;
-    AppSettings s;
-    float fps = 0;
-    DialogValues d;
-    std::string badKey = "stale";
-};
-
-TEST_F(LoadSettingsTest, ReadsEveryKeyIntoItsMember) {
-    writeSettings(settingsText(completeFile()));
-    ASSERT_TRUE(load()) << badKey;
-    EXPECT_EQ(badKey, "");
-
+// The switches, timings and window places the program itself uses.
+void expectProgramKeys(const AppSettings& s) {
     EXPECT_EQ(s.RANDOMDISP, 1);
     EXPECT_EQ(s.SHORTCUT, "Norvi.desktop");
     EXPECT_EQ(s.ANGSW, 0);
@@ -172,6 +34,10 @@ TEST_F(LoadSettingsTest, ReadsEveryKeyIntoItsMember) {
     EXPECT_EQ(s.F3W, 251);
     EXPECT_EQ(s.F3DIALOG, 2);
     EXPECT_EQ(s.KEYCHECK, 0);
+}
+
+// The keys of the show: photo size, view, tiles, timing and the photo folder.
+void expectShowKeys(const AppSettings& s, const std::string& folderPath) {
     EXPECT_EQ(s.BMPWIDTH, 256);
     EXPECT_EQ(s.BMPHEIGHT, 128);
     EXPECT_FLOAT_EQ(s.DX, 0.5f);
@@ -186,9 +52,13 @@ TEST_F(LoadSettingsTest, ReadsEveryKeyIntoItsMember) {
     EXPECT_FLOAT_EQ(s.v, 0.25f);
     EXPECT_EQ(s.LOOPMS, 6000);
     EXPECT_EQ(s.BMPFOLDER, "photos");
-    EXPECT_EQ(s.photoFolderPath, folder.path + "/photos");
+    EXPECT_EQ(s.photoFolderPath, folderPath + "/photos");
     EXPECT_EQ(s.L, 8);
     EXPECT_EQ(s.N, 3);
+}
+
+// Both tracks' four corners, p positive and q negative.
+void expectCorners(const AppSettings& s) {
     for (int corner = 0; corner < 4; ++corner) {
         for (auto [track, points] : {std::pair{'p', &s.p}, std::pair{'q', &s.q}}) {
             const Point3& point = (*points)[static_cast<size_t>(corner)];
@@ -197,8 +67,10 @@ TEST_F(LoadSettingsTest, ReadsEveryKeyIntoItsMember) {
             EXPECT_FLOAT_EQ(point.z, cornerValue(track, corner, 2)) << track << corner;
         }
     }
-    EXPECT_FLOAT_EQ(fps, 29.9f);
+}
 
+// The dialog's copy, the frame rate cut to a whole number.
+void expectDialogValues(const DialogValues& d) {
     EXPECT_EQ(d.L, 8);
     EXPECT_EQ(d.N, 3);
     EXPECT_EQ(d.LOOPMS, 6000);
@@ -207,6 +79,18 @@ TEST_F(LoadSettingsTest, ReadsEveryKeyIntoItsMember) {
     EXPECT_EQ(d.TIME2, 10);
     EXPECT_EQ(d.F3DIALOG, 2);
     EXPECT_EQ(d.KEYCHECK, 0);
+}
+
+TEST_F(LoadSettingsTest, ReadsEveryKeyIntoItsMember) {
+    writeSettings(settingsText(completeFile()));
+    ASSERT_TRUE(load()) << badKey;
+    EXPECT_EQ(badKey, "");
+
+    expectProgramKeys(s);
+    expectShowKeys(s, folder.path);
+    expectCorners(s);
+    EXPECT_FLOAT_EQ(fps, 29.9f);
+    expectDialogValues(d);
 }
 
 TEST_F(LoadSettingsTest, DialogTakesTheFrameRateTruncatedTowardZero) {
@@ -261,100 +145,6 @@ TEST_F(LoadSettingsTest, KeysOutsideTheCheckedOnesMayBeAbsent) {
     EXPECT_EQ(d.L, 6);
 }
 
-TEST_F(LoadSettingsTest, MissingFileFailsWithoutNamingAKey) {
-    EXPECT_FALSE(load());
-    EXPECT_EQ(badKey, "");
-}
-
-TEST_F(LoadSettingsTest, MarkerMustBePresent) {
-    for (std::optional<std::string> marker : {std::optional<std::string>(), {"-9999"}, {""}}) {
-        writeSettings(settingsText(completeFile(), {{"NORVI", marker}}));
-        EXPECT_FALSE(load()) << marker.value_or("(absent)");
-        EXPECT_EQ(badKey, "") << "a file without its marker counts as missing";
-    }
-    writeSettings(settingsText(completeFile(), {{"NORVI", "0"}}));
-    EXPECT_TRUE(load()) << badKey;
-}
-
-TEST_F(LoadSettingsTest, MarkerAloneIsRefusedNamingTheFirstUnusableKey) {
-    writeSettings("[DATA]\r\nNORVI=1\r\n");
-    EXPECT_FALSE(load());
-    EXPECT_EQ(badKey, "BMPWIDTH");
-}
-
-TEST_F(LoadSettingsTest, RefusalChangesNothing) {
-    writeSettings(settingsText(completeFile()));
-    ASSERT_TRUE(load());
-    const AppSettings before = s;
-    const DialogValues dialogBefore = d;
-    writeSettings(settingsText(completeFile(), {{"L", "7"}, {"KAKUDO", "99"}, {"FPS", "45"}}));
-    EXPECT_FALSE(load());
-    EXPECT_EQ(s.L, before.L);
-    EXPECT_FLOAT_EQ(s.KAKUDO, before.KAKUDO);
-    EXPECT_FLOAT_EQ(fps, 29.9f);
-    EXPECT_EQ(d.L, dialogBefore.L);
-    EXPECT_EQ(d.FPS, dialogBefore.FPS);
-}
-
-struct ValueCase {
-    Overrides overrides;
-    std::string badKey; // empty: the file loads
-};
-
-std::ostream& operator<<(std::ostream& out, const ValueCase& c) {
-    for (const auto& [key, value] : c.overrides)
-        out << key << "=" << value.value_or("(absent)") << " ";
-    return out;
-}
-
-class CheckedValues : public LoadSettingsTest, public testing::WithParamInterface<ValueCase> {};
-
-TEST_P(CheckedValues, AreRefusedOrTakenAsTheyStand) {
-    const ValueCase& c = GetParam();
-    writeSettings(settingsText(completeFile(), c.overrides));
-    EXPECT_EQ(load(), c.badKey.empty());
-    EXPECT_EQ(badKey, c.badKey);
-}
-
-// completeFile has BMPWIDTH 256, BMPHEIGHT 128, w 0.6, v 0.25.
-INSTANTIATE_TEST_SUITE_P(
-    Refused, CheckedValues,
-    testing::Values(
-        ValueCase{{{"L", "7"}}, "L"}, ValueCase{{{"L", "4"}}, "L"}, ValueCase{{{"L", "66"}}, "L"},
-        ValueCase{{{"L", std::nullopt}}, "L"}, ValueCase{{{"yoko", "0"}}, "yoko"},
-        ValueCase{{{"tate", "-1"}}, "tate"}, ValueCase{{{"tate", std::nullopt}}, "tate"},
-        ValueCase{{{"LOOPMS", "0"}}, "LOOPMS"}, ValueCase{{{"LOOPMS", "-200"}}, "LOOPMS"},
-        ValueCase{{{"BMPWIDTH", "0"}}, "BMPWIDTH"}, ValueCase{{{"BMPWIDTH", "8193"}}, "BMPWIDTH"},
-        ValueCase{{{"BMPHEIGHT", "-5"}}, "BMPHEIGHT"},
-        ValueCase{{{"BMPHEIGHT", "8193"}}, "BMPHEIGHT"}, ValueCase{{{"ALPHAX", "-1"}}, "ALPHAX"},
-        ValueCase{{{"ALPHAX", "256"}}, "ALPHAX"}, ValueCase{{{"ALPHAX", std::nullopt}}, "ALPHAX"},
-        ValueCase{{{"ALPHAY", "127"}}, "ALPHAY"}, ValueCase{{{"ALPHAY", "-1"}}, "ALPHAY"},
-        ValueCase{{{"w", std::nullopt}}, "w"}, ValueCase{{{"v", "#"}}, "v"},
-        ValueCase{{{"w", "-0.5"}}, "w"}, ValueCase{{{"v", "-0.3"}}, "v"},
-        ValueCase{{{"w", "0"}, {"v", "0"}}, "w"}, ValueCase{{{"w", "nan"}}, "w"},
-        ValueCase{{{"SHORTCUT", "../../.profile"}}, "SHORTCUT"},
-        ValueCase{{{"SHORTCUT", "autostart/x.desktop"}}, "SHORTCUT"},
-        ValueCase{{{"SHORTCUT", ".."}}, "SHORTCUT"}, ValueCase{{{"SHORTCUT", "."}}, "SHORTCUT"},
-        // The earlier key in the record is named first.
-        ValueCase{{{"L", "7"}, {"BMPWIDTH", "0"}}, "BMPWIDTH"},
-        ValueCase{{{"BMPWIDTH", "0"}, {"SHORTCUT", "/x"}}, "SHORTCUT"}));
-
-INSTANTIATE_TEST_SUITE_P(
-    Taken, CheckedValues,
-    testing::Values(ValueCase{{{"L", "6"}}, ""}, ValueCase{{{"L", "64"}}, ""},
-                    ValueCase{{{"N", "100"}}, ""}, ValueCase{{{"N", std::nullopt}}, ""},
-                    ValueCase{{{"yoko", "1"}, {"tate", "1"}}, ""}, ValueCase{{{"LOOPMS", "1"}}, ""},
-                    ValueCase{{{"BMPWIDTH", "8192"}, {"BMPHEIGHT", "8192"}}, ""},
-                    ValueCase{{{"BMPWIDTH", "1"}, {"ALPHAX", "0"}}, ""},
-                    ValueCase{{{"BMPHEIGHT", "2"}, {"ALPHAY", "0"}}, ""},
-                    ValueCase{{{"ALPHAX", "255"}, {"ALPHAY", "126"}}, ""},
-                    ValueCase{{{"w", "0.1"}, {"v", "-0.04"}}, ""},
-                    ValueCase{{{"w", "-0.4"}, {"v", "0.25"}}, ""},
-                    // Hostile to a shell but a file name all the same; split at the blank
-                    // when handed to the shortcut script, which then refuses it.
-                    ValueCase{{{"SHORTCUT", "$(touch x);'q'\"`x`\x83\x6d ..desktop"}}, ""},
-                    ValueCase{{{"SHORTCUT", "..desktop"}}, ""}));
-
 TEST_F(LoadSettingsTest, ProgramsCallFillsTheSharedDialogValues) {
     writeSettings(settingsText(completeFile(), {{"L", "12"}, {"FPS", "40"}}));
     dialogValues = DialogValues{};
@@ -364,12 +154,5 @@ TEST_F(LoadSettingsTest, ProgramsCallFillsTheSharedDialogValues) {
     EXPECT_EQ(dialogValues.TIME2, 10);
 }
 
-TEST(LoadFailureMessage, NamesTheKeyOnASecondLine) {
-    EXPECT_EQ(loadFailureMessage(""), "設定ファイルがないか、壊れています。");
-    std::string message = loadFailureMessage("ALPHAY");
-    EXPECT_EQ(message.substr(0, message.find('\n')), "設定ファイルがないか、壊れています。");
-    EXPECT_NE(message.find("\n"), std::string::npos);
-    EXPECT_NE(message.find("ALPHAY", message.find('\n')), std::string::npos);
-}
-
 } // namespace
+} // namespace loadtest

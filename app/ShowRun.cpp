@@ -1,0 +1,99 @@
+#include "app/ShowRun.h"
+
+#include "app/CAllocTex.h"
+#include "app/DisplayState.h"
+#include "platform/Platform.h"
+#include "platform/ProgressLog.h"
+#include "render/CGL.h"
+#include "render/Pacing.h"
+#include "render/StripScene.h"
+
+#include <QCoreApplication>
+#include <QWindow>
+
+#include <GL/gl.h>
+
+ShowRun::ShowRun(CAllocTex& core, CGL& gl, PacingState& framePacing, FrameRate& rate,
+                 std::function<void()> pumpEvents)
+    : core_(core), gl_(gl), pacing_(framePacing), rate_(rate), pumpEvents_(std::move(pumpEvents)) {
+    if (!pumpEvents_)
+        pumpEvents_ = [] {
+            if (QCoreApplication::instance())
+                QCoreApplication::processEvents();
+        };
+}
+
+ShowStartResult ShowRun::begin(QWindow* window) {
+    failure_.reset();
+    addProgressLine("OpenGLの初期化中");
+    if (!gl_.create(window, {0.0f, 0.0f, 0.0f, 1.0f}))
+        return ShowStartResult::NoContext;
+    switch (startBatch()) {
+    case BuildResult::NotPrepared:
+        state_ = State::Stopped;
+        return ShowStartResult::NotPrepared;
+    case BuildResult::PhotoFailed:
+        state_ = State::Stopped;
+        return ShowStartResult::PhotoFailed;
+    case BuildResult::Built:
+    case BuildResult::Stopped:
+        break;
+    }
+    applyProjection(window->width(), window->height());
+    return ShowStartResult::Started;
+}
+
+bool ShowRun::step() {
+    if (state_ == State::Stopped)
+        return false;
+    if (core_.scene.batchDone && !changeBatch())
+        return false;
+    drawFrame();
+    return true;
+}
+
+BuildResult ShowRun::startBatch() {
+    state_ = State::Building;
+    const BuildResult result = buildBatch(core_.pool, core_.catalogue, core_.settings, [this] {
+        pumpEvents_();
+        return state_ != State::Stopped;
+    });
+    if (result != BuildResult::Built)
+        return result;
+    startScene(core_.scene, core_.pool.textureSlots, core_.settings,
+               platform::current().milliseconds());
+    state_ = State::Drawing;
+    return result;
+}
+
+bool ShowRun::changeBatch() {
+    core_.scene.batchDone = false;
+    advanceBatch(core_.catalogue, core_.settings.L);
+    releaseTextures(core_.pool);
+    addProgressLine("描画停止");
+    // Stored directly: the show's running time keeps counting from its first start.
+    displayState.state = DisplayStateValue::Preparing;
+    const BuildResult result = startBatch();
+    if (result == BuildResult::Stopped)
+        return false;
+    if (result != BuildResult::Built) {
+        // The old textures are gone; drawing on would show released names.
+        state_ = State::Stopped;
+        failure_ = result;
+        return false;
+    }
+    addProgressLine("描画開始");
+    return true;
+}
+
+void ShowRun::drawFrame() {
+    StripScene& scene = core_.scene;
+    const uint32_t t = platform::current().milliseconds();
+    scene.P.frameTime = scene.Q.frameTime = t;
+    countFrame(pacing_, rate_, t);
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawTrack(scene, scene.P, core_.pool, core_.settings);
+    drawTrack(scene, scene.Q, core_.pool, core_.settings);
+    glFlush();
+}

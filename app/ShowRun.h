@@ -1,0 +1,63 @@
+// One show from its first batch to its stop: it owns whether the frame loop goes on,
+// builds each batch and hands it to the tracks, and draws one frame per step.
+#pragma once
+
+#include "photos/TextureBuilder.h"
+
+#include <functional>
+#include <optional>
+
+class CAllocTex;
+class CGL;
+class QWindow;
+struct FrameRate;
+struct PacingState;
+
+enum class ShowStartResult {
+    Started,     // the first batch is on the tracks (or a stop came while it was built)
+    NoContext,   // the OpenGL context cannot be made
+    NotPrepared, // the first batch cannot be prepared
+    PhotoFailed, // a photo of the first batch cannot be made into a texture
+};
+
+class ShowRun {
+public:
+    enum class State {
+        Stopped,  // no show, or a stop was requested
+        Building, // a batch is being built
+        Drawing,  // frames are being drawn
+    };
+
+    // `pumpEvents` processes pending events while a batch is built, so that a stop can
+    // arrive; by default the application's event queue.
+    ShowRun(CAllocTex& core, CGL& gl, PacingState& framePacing, FrameRate& rate,
+            std::function<void()> pumpEvents = {});
+
+    State state() const { return state_; }
+    bool running() const { return state_ != State::Stopped; }
+
+    // Makes the context on `window`, starts the first batch and sets the projection.
+    ShowStartResult begin(QWindow* window);
+    // Builds the batch at the catalogue's window and hands it to the tracks; the show's
+    // context must be current. Drawing once it is built.
+    BuildResult startBatch();
+    // Draws one frame (and first changes to the next batch when this one is done). False
+    // when the show is over: a stop was requested, or the next batch failed (failure()).
+    bool step();
+    // The one way to stop: the frame loop and a build in progress end at their next check.
+    void requestStop() { state_ = State::Stopped; }
+    // Why the last batch change ended the show; empty after a stop or while all is well.
+    std::optional<BuildResult> failure() const { return failure_; }
+
+private:
+    bool changeBatch();
+    void drawFrame();
+
+    CAllocTex& core_;
+    CGL& gl_;
+    PacingState& pacing_;
+    FrameRate& rate_;
+    std::function<void()> pumpEvents_;
+    State state_ = State::Stopped;
+    std::optional<BuildResult> failure_;
+};

@@ -1,0 +1,160 @@
+// A show's run on a headless context: the first batch handed to the tracks, frames drawn,
+// the change to the next batch, a stop while a batch is built, a next batch that fails,
+// and the process-wide object's release at the end.
+#include "app/CAllocTex.h"
+#include "app/DisplayState.h"
+#include "app/ShowRun.h"
+#include "platform/FakePlatform.h"
+#include "tests/support/RecordedLines.h"
+#include "render/CGL.h"
+#include "render/FrameRate.h"
+#include "render/Pacing.h"
+#include "tests/photos/BmpBytes.h"
+#include "tests/support/TempFolder.h"
+
+#include "HeadlessGL.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+constexpr int side = 16;
+constexpr int photoCount = 12;
+
+std::string photoName(int n) {
+    return std::to_string(10 + n) + ".dat"; // listed in any order; sorted below
+}
+
+class ShowRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gl.ok());
+        platform.fake.now = 7000;
+        resetProgramState();
+        AppSettings& s = core.settings;
+        s.L = 6;
+        s.N = 1;
+        s.BMPWIDTH = s.BMPHEIGHT = side;
+        s.yoko = s.tate = 2;
+        s.LOOPMS = 1000;
+        s.w = 0.5f;
+        s.v = 0.1f;
+        s.DZ = -2;
+        s.photoFolderPath = folder.path;
+        for (int n = 0; n < photoCount; ++n)
+            testsupport::writeBytes(folder / photoName(n),
+                                    bmptest::bmp24(side, side, bmptest::solid({40, 80, 120})));
+        ASSERT_TRUE(setUpCatalogue(core));
+        std::sort(core.catalogue.photoFiles.begin(), core.catalogue.photoFiles.end());
+    }
+    void TearDown() override { releaseTexturePool(core.pool); }
+
+    HeadlessGL gl{32, 32};
+    platform::ScopedFakePlatform platform;
+    testsupport::TempFolder folder;
+    testsupport::RecordedLines progress;
+    CAllocTex core;
+    PacingState pacing;
+    FrameRate rate;
+    int pumps = 0;
+    std::function<void()> onPump;
+    ShowRun run{core, cgl, pacing, rate, [this] {
+                    ++pumps;
+                    if (onPump)
+                        onPump();
+                }};
+};
+
+TEST_F(ShowRunTest, TheFirstBatchGoesToTheTracksAndEveryStepDrawsAFrame) {
+    EXPECT_FALSE(run.running());
+    ASSERT_EQ(run.startBatch(), BuildResult::Built);
+    EXPECT_EQ(run.state(), ShowRun::State::Drawing);
+    EXPECT_EQ(pumps, 6); // after every photo, so that a stop can come in
+    std::vector<CTexture>& slots = core.pool.textureSlots;
+    EXPECT_EQ(core.scene.P.curStrip, &slots[2]);
+    EXPECT_EQ(core.scene.Q.nextStrip, &slots[5]);
+    EXPECT_EQ(core.scene.P.startTime, 7000u);
+
+    platform.fake.now = 7250;
+    EXPECT_TRUE(run.step());
+    EXPECT_EQ(core.scene.P.frameTime, 7250u);
+    EXPECT_EQ(core.scene.Q.frameTime, 7250u);
+    EXPECT_EQ(pacing.frameTick, 1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    run.requestStop();
+    EXPECT_FALSE(run.step());
+    EXPECT_EQ(pacing.frameTick, 1) << "a stopped show draws no frame";
+    EXPECT_FALSE(run.failure());
+}
+
+TEST_F(ShowRunTest, ADoneBatchMakesWayForTheNextOneInThePreparingState) {
+    ASSERT_EQ(run.startBatch(), BuildResult::Built);
+    setDisplayState(DisplayStateValue::Preparing);
+    const uint32_t showStart = displayState.showStartTime;
+    setDisplayState(DisplayStateValue::Drawing);
+    progress.lines.clear();
+    core.scene.batchDone = true;
+    platform.fake.now = 9000;
+
+    EXPECT_TRUE(run.step());
+
+    EXPECT_EQ(core.catalogue.batchOffset, 6);
+    EXPECT_FALSE(core.scene.batchDone);
+    EXPECT_EQ(core.scene.P.startTime, 9000u);
+    EXPECT_EQ(core.scene.stepCount, 4);
+    // The rest of the show runs as Preparing, its running time counted from the start.
+    EXPECT_EQ(displayState.state, DisplayStateValue::Preparing);
+    EXPECT_EQ(displayState.showStartTime, showStart);
+    const std::vector<std::string> expected = {"描画終了処理中", "描画停止", "テクスチャ作成開始",
+                                               "1枚目…",         "2枚目…",   "3枚目…",
+                                               "4枚目…",         "5枚目…",   "6枚目…",
+                                               "描画開始"};
+    EXPECT_EQ(progress.lines, expected);
+}
+
+TEST_F(ShowRunTest, AStopWhileTheNextBatchIsBuiltEndsTheShowWithoutAFailure) {
+    ASSERT_EQ(run.startBatch(), BuildResult::Built);
+    core.scene.batchDone = true;
+    pumps = 0;
+    // As the stop command does it from inside the event pump: request, then release.
+    onPump = [this] {
+        if (pumps == 3) {
+            run.requestStop();
+            releaseTextures(core.pool);
+        }
+    };
+    EXPECT_FALSE(run.step());
+    EXPECT_EQ(pumps, 3) << "no photo is built after the stop";
+    EXPECT_FALSE(run.running());
+    EXPECT_FALSE(run.failure());
+    EXPECT_FALSE(core.pool.texturesAllocated);
+}
+
+TEST_F(ShowRunTest, ANextBatchThatFailsEndsTheShowAndSaysWhy) {
+    ASSERT_EQ(run.startBatch(), BuildResult::Built);
+    std::filesystem::remove(folder / core.catalogue.photoFiles[7]);
+    core.scene.batchDone = true;
+    EXPECT_FALSE(run.step());
+    EXPECT_FALSE(run.running());
+    EXPECT_EQ(run.failure(), BuildResult::PhotoFailed);
+}
+
+TEST_F(ShowRunTest, TheProcessWideObjectReleasesTexturesLeftAtItsEnd) {
+    uint32_t name = 0;
+    {
+        CAllocTex other;
+        ASSERT_TRUE(prepareTextureNames(other.pool, 6, side, side));
+        name = other.pool.textureNames[0];
+        std::vector<uint8_t> texels(side * side * 4, 255);
+        uploadTexture(name, side, side, texels.data());
+        other.pool.texturesAllocated = true;
+        ASSERT_TRUE(glIsTexture(name));
+    }
+    EXPECT_FALSE(glIsTexture(name));
+}
+
+} // namespace

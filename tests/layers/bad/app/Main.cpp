@@ -1,0 +1,3 @@
+#include "render/Y.h"
+#include "tests/Helper.h"  // not allowed
+#include "unlink/Unlink.h" // not allowed

@@ -1,0 +1,3 @@
+#include "photos/X.h"
+#include "render/Y.h" // not allowed
+#include "settings/Store.h"

@@ -1,0 +1,2 @@
+#include "platform/Files.h"
+#include "settings/S.h" // not allowed

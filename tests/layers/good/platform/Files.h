@@ -1,0 +1,5 @@
+#pragma once
+
+#include "platform/Cp932.h"
+
+#include <sys/types.h>

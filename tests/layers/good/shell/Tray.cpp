@@ -1,0 +1,3 @@
+#include "platform/Files.h"
+#include "settings/Store.h"
+#include "shell/Tray.h"

@@ -1,0 +1,3 @@
+#include "platform/Files.h"
+#include "shell/Tray.h"
+#include "unlink/Unlink.h"

@@ -1,0 +1,105 @@
+// loadSettings refusing what the show cannot run with: a missing file or marker, and every
+// checked key out of its range, named in the order of the record.
+#include "LoadSettingsFixture.h"
+
+#include <ostream>
+
+namespace loadtest {
+namespace {
+
+TEST_F(LoadSettingsTest, MissingFileFailsWithoutNamingAKey) {
+    EXPECT_FALSE(load());
+    EXPECT_EQ(badKey, "");
+}
+
+TEST_F(LoadSettingsTest, MarkerMustBePresent) {
+    for (std::optional<std::string> marker : {std::optional<std::string>(), {"-9999"}, {""}}) {
+        writeSettings(settingsText(completeFile(), {{"NORVI", marker}}));
+        EXPECT_FALSE(load()) << marker.value_or("(absent)");
+        EXPECT_EQ(badKey, "") << "a file without its marker counts as missing";
+    }
+    writeSettings(settingsText(completeFile(), {{"NORVI", "0"}}));
+    EXPECT_TRUE(load()) << badKey;
+}
+
+TEST_F(LoadSettingsTest, MarkerAloneIsRefusedNamingTheFirstUnusableKey) {
+    writeSettings("[DATA]\r\nNORVI=1\r\n");
+    EXPECT_FALSE(load());
+    EXPECT_EQ(badKey, "BMPWIDTH");
+}
+
+TEST_F(LoadSettingsTest, RefusalChangesNothing) {
+    writeSettings(settingsText(completeFile()));
+    ASSERT_TRUE(load());
+    const AppSettings before = s;
+    const DialogValues dialogBefore = d;
+    writeSettings(settingsText(completeFile(), {{"L", "7"}, {"KAKUDO", "99"}, {"FPS", "45"}}));
+    EXPECT_FALSE(load());
+    EXPECT_EQ(s.L, before.L);
+    EXPECT_FLOAT_EQ(s.KAKUDO, before.KAKUDO);
+    EXPECT_FLOAT_EQ(fps, 29.9f);
+    EXPECT_EQ(d.L, dialogBefore.L);
+    EXPECT_EQ(d.FPS, dialogBefore.FPS);
+}
+
+struct ValueCase {
+    Overrides overrides;
+    std::string badKey; // empty: the file loads
+};
+
+std::ostream& operator<<(std::ostream& out, const ValueCase& c) {
+    for (const auto& [key, value] : c.overrides)
+        out << key << "=" << value.value_or("(absent)") << " ";
+    return out;
+}
+
+class CheckedValues : public LoadSettingsTest, public testing::WithParamInterface<ValueCase> {};
+
+TEST_P(CheckedValues, AreRefusedOrTakenAsTheyStand) {
+    const ValueCase& c = GetParam();
+    writeSettings(settingsText(completeFile(), c.overrides));
+    EXPECT_EQ(load(), c.badKey.empty());
+    EXPECT_EQ(badKey, c.badKey);
+}
+
+// completeFile has BMPWIDTH 256, BMPHEIGHT 128, w 0.6, v 0.25.
+INSTANTIATE_TEST_SUITE_P(
+    Refused, CheckedValues,
+    testing::Values(
+        ValueCase{{{"L", "7"}}, "L"}, ValueCase{{{"L", "4"}}, "L"}, ValueCase{{{"L", "66"}}, "L"},
+        ValueCase{{{"L", std::nullopt}}, "L"}, ValueCase{{{"yoko", "0"}}, "yoko"},
+        ValueCase{{{"tate", "-1"}}, "tate"}, ValueCase{{{"tate", std::nullopt}}, "tate"},
+        ValueCase{{{"LOOPMS", "0"}}, "LOOPMS"}, ValueCase{{{"LOOPMS", "-200"}}, "LOOPMS"},
+        ValueCase{{{"BMPWIDTH", "0"}}, "BMPWIDTH"}, ValueCase{{{"BMPWIDTH", "8193"}}, "BMPWIDTH"},
+        ValueCase{{{"BMPHEIGHT", "-5"}}, "BMPHEIGHT"},
+        ValueCase{{{"BMPHEIGHT", "8193"}}, "BMPHEIGHT"}, ValueCase{{{"ALPHAX", "-1"}}, "ALPHAX"},
+        ValueCase{{{"ALPHAX", "256"}}, "ALPHAX"}, ValueCase{{{"ALPHAX", std::nullopt}}, "ALPHAX"},
+        ValueCase{{{"ALPHAY", "127"}}, "ALPHAY"}, ValueCase{{{"ALPHAY", "-1"}}, "ALPHAY"},
+        ValueCase{{{"w", std::nullopt}}, "w"}, ValueCase{{{"v", "#"}}, "v"},
+        ValueCase{{{"w", "-0.5"}}, "w"}, ValueCase{{{"v", "-0.3"}}, "v"},
+        ValueCase{{{"w", "0"}, {"v", "0"}}, "w"}, ValueCase{{{"w", "nan"}}, "w"},
+        ValueCase{{{"SHORTCUT", "../../.profile"}}, "SHORTCUT"},
+        ValueCase{{{"SHORTCUT", "autostart/x.desktop"}}, "SHORTCUT"},
+        ValueCase{{{"SHORTCUT", ".."}}, "SHORTCUT"}, ValueCase{{{"SHORTCUT", "."}}, "SHORTCUT"},
+        // The earlier key in the record is named first.
+        ValueCase{{{"L", "7"}, {"BMPWIDTH", "0"}}, "BMPWIDTH"},
+        ValueCase{{{"BMPWIDTH", "0"}, {"SHORTCUT", "/x"}}, "SHORTCUT"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Taken, CheckedValues,
+    testing::Values(ValueCase{{{"L", "6"}}, ""}, ValueCase{{{"L", "64"}}, ""},
+                    ValueCase{{{"N", "100"}}, ""}, ValueCase{{{"N", std::nullopt}}, ""},
+                    ValueCase{{{"yoko", "1"}, {"tate", "1"}}, ""}, ValueCase{{{"LOOPMS", "1"}}, ""},
+                    ValueCase{{{"BMPWIDTH", "8192"}, {"BMPHEIGHT", "8192"}}, ""},
+                    ValueCase{{{"BMPWIDTH", "1"}, {"ALPHAX", "0"}}, ""},
+                    ValueCase{{{"BMPHEIGHT", "2"}, {"ALPHAY", "0"}}, ""},
+                    ValueCase{{{"ALPHAX", "255"}, {"ALPHAY", "126"}}, ""},
+                    ValueCase{{{"w", "0.1"}, {"v", "-0.04"}}, ""},
+                    ValueCase{{{"w", "-0.4"}, {"v", "0.25"}}, ""},
+                    // Hostile to a shell but a file name all the same; split at the blank
+                    // when handed to the shortcut script, which then refuses it.
+                    ValueCase{{{"SHORTCUT", "$(touch x);'q'\"`x`\x83\x6d ..desktop"}}, ""},
+                    ValueCase{{{"SHORTCUT", "..desktop"}}, ""}));
+
+} // namespace
+} // namespace loadtest

@@ -1,0 +1,8 @@
+// Forms built on settings a test wrote into the record itself, without a Settei.ini.
+#pragma once
+
+#include "app/AppContext.h"
+
+struct AppContextForTests {
+    static AppContext make(CAllocTex& core) { return AppContext(core); }
+};
