@@ -67,12 +67,13 @@ std::vector<Line> splitLines(std::string_view text) {
     while (pos < text.size()) {
         Line line;
         line.begin = pos;
-        size_t newline = text.find('\n', pos);
-        if (newline == std::string_view::npos) {
+        // CRLF, LF and a lone CR each end a line, as Windows splits a profile file.
+        size_t lineEnd = text.find_first_of("\r\n", pos);
+        if (lineEnd == std::string_view::npos) {
             line.end = line.next = text.size();
         } else {
-            line.next = newline + 1;
-            line.end = (newline > pos && text[newline - 1] == '\r') ? newline - 1 : newline;
+            line.end = lineEnd;
+            line.next = text.compare(lineEnd, 2, "\r\n") == 0 ? lineEnd + 2 : lineEnd + 1;
         }
         classify(text, line);
         lines.push_back(line);

@@ -21,9 +21,11 @@ struct Line {
     size_t valueEnd = 0;
 };
 
+// A line ends at CRLF, LF or a lone CR.
 std::vector<Line> splitLines(std::string_view text);
 
-// The line end the file uses ("\r\n" or "\n"); "\r\n", as Windows writes, when it has none.
+// The line end for added lines: "\n" when the file's first LF stands alone, otherwise
+// "\r\n" as Windows writes, also in a file whose lines end in lone CRs.
 std::string_view lineEndOf(std::string_view text);
 
 // CP932 lead byte of a double-byte character.

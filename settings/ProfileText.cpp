@@ -28,14 +28,21 @@ bool writableKey(std::string_view key) {
            !isBlank(key.back()) && !endsInLeadByte(key);
 }
 
-// Index of the first entry `key` inside a section named `section`, or lines.size().
+// Index of the first header of `section`, or lines.size(). Windows reads and writes only
+// that section; later ones of the same name are never looked at.
+size_t findSection(const std::vector<Line>& lines, std::string_view section) {
+    size_t i = 0;
+    while (i < lines.size() &&
+           !(lines[i].kind == LineKind::Section && sameName(lines[i].name, section)))
+        ++i;
+    return i;
+}
+
+// Index of the first entry `key` in the first section `section`, or lines.size().
 size_t findEntry(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
-    bool inSection = false;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const Line& line = lines[i];
-        if (line.kind == LineKind::Section)
-            inSection = sameName(line.name, section);
-        else if (inSection && line.kind == LineKind::Entry && sameName(line.name, key))
+    for (size_t i = findSection(lines, section) + 1;
+         i < lines.size() && lines[i].kind != LineKind::Section; ++i) {
+        if (lines[i].kind == LineKind::Entry && sameName(lines[i].name, key))
             return i;
     }
     return lines.size();
@@ -44,10 +51,7 @@ size_t findEntry(const std::vector<Line>& lines, std::string_view section, std::
 // Index of the last line of the first section `section` that is not blank (the header
 // itself when the section is empty), or lines.size() when there is no such section.
 size_t findSectionTail(const std::vector<Line>& lines, std::string_view section) {
-    size_t i = 0;
-    while (i < lines.size() &&
-           !(lines[i].kind == LineKind::Section && sameName(lines[i].name, section)))
-        ++i;
+    size_t i = findSection(lines, section);
     if (i == lines.size())
         return i;
     size_t tail = i;
@@ -104,7 +108,7 @@ std::optional<std::string> withValue(std::string_view text, std::string_view sec
     }
 
     out.append(text);
-    if (!text.empty() && text.back() != '\n')
+    if (!lines.empty() && lines.back().next == lines.back().end) // no line end at the end
         out.append(eol);
     out.append("[").append(section).append("]").append(eol);
     out.append(entry);

@@ -50,10 +50,13 @@ void checkLines(std::string_view text, const std::vector<profile::Line>& lines) 
         check(line.begin <= line.end && line.end <= line.next && line.next <= text.size(),
               "a line lies inside the text");
         check(line.next > line.begin, "every line holds at least one byte");
-        check(line.next == text.size() || text[line.next - 1] == '\n',
-              "a line ends at a line feed or at the end of the text");
-        check(text.substr(line.begin, line.end - line.begin).find('\n') == text.npos,
-              "no line feed inside a line");
+        check(line.next == text.size() || text[line.next - 1] == '\n' ||
+                  text[line.next - 1] == '\r',
+              "a line ends at CR, LF or the end of the text");
+        check(line.next == text.size() || text[line.next - 1] != '\r' || text[line.next] != '\n',
+              "CRLF is one line end");
+        check(text.substr(line.begin, line.end - line.begin).find_first_of("\r\n") == text.npos,
+              "no CR or LF inside a line");
         if (line.kind == profile::LineKind::Entry)
             check(line.begin <= line.valueBegin && line.valueBegin <= line.valueEnd &&
                       line.valueEnd <= line.end,
@@ -104,7 +107,7 @@ std::vector<std::string_view> wholeLines(std::string_view text) {
 }
 
 bool endsLine(std::string_view line) {
-    return !line.empty() && line.back() == '\n';
+    return !line.empty() && (line.back() == '\n' || line.back() == '\r');
 }
 
 // `after` is `before` with one line replaced, or with one entry (and perhaps a section

@@ -64,7 +64,15 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"section that follows closes DATA", "[DATA]\r\nN=2\r\n[X]\r\nL=8\r\n", "L",
                  absent},
         FindCase{"key before any section", "L=8\r\n[DATA]\r\n", "L", absent},
-        FindCase{"second DATA section", "[DATA]\r\nN=2\r\n[X]\r\n[data]\r\nL=6\r\n", "L", "6"},
+        // Windows looks only in the first section of a name.
+        FindCase{"key only in a second DATA section", "[DATA]\r\nN=2\r\n[X]\r\n[data]\r\nL=6\r\n",
+                 "L", absent},
+        FindCase{"key only in a repeated header's section", "[DATA]\r\n[DATA]\r\nL=6\r\n", "L",
+                 absent},
+        FindCase{"CR line ends", "[DATA]\rL=6\rN=2\r", "N", "2"},
+        FindCase{"CR line ends, no final line end", "[X]\rL=8\r[DATA]\rL=6", "L", "6"},
+        FindCase{"a lone CR ends the line in a CRLF file", "[DATA]\r\nB=2\rC=3\r\n", "B", "2"},
+        FindCase{"the line after a lone CR", "[DATA]\r\nB=2\rC=3\r\n", "C", "3"},
         FindCase{"line without =", "[DATA]\r\nL\r\nL=6\r\n", "L", "6"},
         FindCase{"only a line without =", "[DATA]\r\nL\r\n", "L", absent},
         FindCase{"longer key with the same start", "[DATA]\r\nLOOPMS=5\r\nL2=3\r\n", "L", absent},
@@ -140,6 +148,47 @@ TEST(WithValue, TouchesOnlyTheKeyThatReadsFind) {
     EXPECT_EQ(withValue("[DATA]\nL=\n", "DATA", "L", "8"), "[DATA]\nL=8\n");
 }
 
+struct WriteCase {
+    const char* what;
+    std::string text;
+    std::string key;
+    std::string expected; // the text after writing "8"
+};
+
+std::ostream& operator<<(std::ostream& out, const WriteCase& c) {
+    return out << c.what;
+}
+
+class WriteValue : public testing::TestWithParam<WriteCase> {};
+
+// The value lands on a line of its own where Windows reads it; every other byte, line ends
+// included, stays. An added line ends in CRLF unless the file uses LF, as everywhere else.
+TEST_P(WriteValue, LandsWhereTheWindowsProfileFunctionsReadIt) {
+    const WriteCase& c = GetParam();
+    const std::optional<std::string> written = withValue(c.text, "DATA", c.key, "8");
+    EXPECT_EQ(written, c.expected) << c.what;
+    EXPECT_EQ(findValue(c.expected, "DATA", c.key), std::optional<std::string>("8")) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HandEdited, WriteValue,
+    testing::Values(
+        WriteCase{"CR line ends: replaced", "[DATA]\rL=6\rN=2\r", "N", "[DATA]\rL=6\rN=8\r"},
+        WriteCase{"CR line ends: added", "[DATA]\rL=6\r[X]\rN=1\r", "M",
+                  "[DATA]\rL=6\rM=8\r\n[X]\rN=1\r"},
+        WriteCase{"CR line ends: section added", "[X]\rN=1\r", "L", "[X]\rN=1\r[DATA]\r\nL=8\r\n"},
+        WriteCase{"the line before a lone CR", "[DATA]\r\nB=2\rC=3\r\n", "B",
+                  "[DATA]\r\nB=8\rC=3\r\n"},
+        WriteCase{"the line after a lone CR", "[DATA]\r\nB=2\rC=3\r\n", "C",
+                  "[DATA]\r\nB=2\rC=8\r\n"},
+        WriteCase{"a lone CR before CRLF stays", "[DATA]\r\nL=6\r\r\nN=2\r\n", "L",
+                  "[DATA]\r\nL=8\r\r\nN=2\r\n"},
+        WriteCase{"key only in a second DATA section",
+                  "[DATA]\r\nN=2\r\n\r\n[X]\r\n[data]\r\nL=6\r\n", "L",
+                  "[DATA]\r\nN=2\r\nL=8\r\n\r\n[X]\r\n[data]\r\nL=6\r\n"},
+        WriteCase{"key only in a repeated header's section", "[DATA]\r\n[DATA]\r\nL=6\r\n", "L",
+                  "[DATA]\r\nL=8\r\n[DATA]\r\nL=6\r\n"}));
+
 TEST(WithValue, RefusesWhatCannotStandInAProfileLine) {
     // "L\x83" would swallow the "=" as the second byte of its last character.
     for (const char* key : {"", "A=B", ";L", "[L", " L", "L ", "L\r\nX", "L\x83", "\x83"})
@@ -150,7 +199,13 @@ TEST(WithValue, RefusesWhatCannotStandInAProfileLine) {
 
 // Whatever the starting text, the written value reads back and the other keys keep theirs.
 TEST(WithValue, WrittenValuesReadBack) {
-    const std::string texts[] = {"", fixture, "[DATA]", "[OTHER]\nL=1", "[DATA]\r\nL=\r\n"};
+    const std::string texts[] = {"",
+                                 fixture,
+                                 "[DATA]",
+                                 "[OTHER]\nL=1",
+                                 "[DATA]\r\nL=\r\n",
+                                 "[OTHER]\rL=1\r[DATA]\rNORVI=1\rKAKUDO=2\rKEIKA=3",
+                                 "[DATA]\r\nNORVI=1\r\n[DATA]\r\nL=1\r\nKEIKA=3\r\n"};
     for (const std::string& text : texts) {
         for (const char* key : {"L", "KAKUDO", "NEWKEY"}) {
             auto written = withValue(text, "DATA", key, "\x89\xe6 42");
