@@ -1,8 +1,10 @@
 #include "render/StripMath.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <system_error>
 
 namespace {
 
@@ -156,7 +158,13 @@ bool fpsLineDue(int32_t& counter) {
 }
 
 void formatFpsLine(char* buffer, std::size_t size, float measured) {
-    std::snprintf(buffer, size, "fps = %.1f", static_cast<double>(measured));
+    // The toolkit sets the session's locale, and printf would then write "29,9" under a
+    // decimal comma; to_chars never looks at the locale.
+    char number[64]; // room for the largest float in full
+    const auto [end, error] = std::to_chars(
+        number, number + sizeof number, static_cast<double>(measured), std::chars_format::fixed, 1);
+    const int length = error == std::errc{} ? static_cast<int>(end - number) : 0;
+    std::snprintf(buffer, size, "fps = %.*s", length, number);
 }
 
 StripPlacement placeStrip(const StripTrack& track, float start, float end, float depthOffset) {

@@ -73,7 +73,8 @@ TrackFrame advanceTrack(StripScene& scene, StripTrack& track, const SceneBatch& 
 
 // True on every 21st call: the frame-rate line is due. Counts 0 ... 20.
 bool fpsLineDue(int32_t& counter);
-// "fps = %.1f" into a caller's buffer, truncated to fit.
+// "fps = %.1f" with a decimal point whatever the locale, into a caller's buffer, truncated
+// to fit.
 void formatFpsLine(char* buffer, std::size_t size, float measured);
 
 // Which rule clips a strip to the track.

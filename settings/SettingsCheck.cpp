@@ -1,5 +1,7 @@
 #include "settings/SettingsCheck.h"
 
+#include <cstdint>
+
 namespace {
 
 constexpr float absentReal = -9999.0f;
@@ -9,6 +11,11 @@ bool within(int32_t value, int32_t low, int32_t high) {
     return value >= low && value <= high;
 }
 
+// A positive count of `unit` milliseconds that the millisecond clock can hold.
+bool timeFits(int32_t count, int32_t unit) {
+    return count >= 1 && static_cast<uint64_t>(count) * static_cast<uint64_t>(unit) <= UINT32_MAX;
+}
+
 } // namespace
 
 std::optional<std::string> unusableSettingKey(const AppSettings& s) {
@@ -16,6 +23,16 @@ std::optional<std::string> unusableSettingKey(const AppSettings& s) {
     // name leading out of them would have the tray menu delete some other file.
     if (s.SHORTCUT == "." || s.SHORTCUT == ".." || s.SHORTCUT.find('/') != std::string::npos)
         return "SHORTCUT";
+    // The idle time before a show and the show's length are TIME1 and TIME2 times KEISUU
+    // milliseconds on a 32-bit clock. A zero idle time would start a show at every tick
+    // while the user works; an absent value (-9999) or a product beyond the clock would
+    // wrap round to some arbitrary time.
+    if (s.KEISUU < 1)
+        return "KEISUU";
+    if (!timeFits(s.TIME1, s.KEISUU))
+        return "TIME1";
+    if (!timeFits(s.TIME2, s.KEISUU))
+        return "TIME2";
     if (!within(s.BMPWIDTH, 1, largestPhotoSide))
         return "BMPWIDTH";
     if (!within(s.BMPHEIGHT, 1, largestPhotoSide))

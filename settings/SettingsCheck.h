@@ -1,6 +1,6 @@
-// The values the program cannot run with: later stages divide by them or size buffers and
-// loops with them, or would reach outside their folders with them, so a file holding them
-// is refused at start-up instead.
+// The values the program cannot run with: later stages divide by them, size buffers and
+// loops or time the show with them, or would reach outside their folders with them, so a
+// file holding them is refused at start-up instead.
 #pragma once
 
 #include "settings/AppSettings.h"

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -256,17 +258,40 @@ TEST(FpsLineTest, DueOnEvery21stFrame) {
     EXPECT_EQ(due, (std::vector<int>{21, 42, 63}));
 }
 
-TEST(FpsLineTest, FormatsOneDecimal) {
-    char text[16];
-    for (const auto& [rate, expected] :
-         {std::pair{19.23077f, "fps = 19.2"}, std::pair{0.0f, "fps = 0.0"},
-          std::pair{59.96f, "fps = 60.0"}}) {
-        formatFpsLine(text, sizeof text, rate);
-        EXPECT_STREQ(text, expected);
+// LC_NUMERIC set for the scope, as the toolkit sets it from the session; the previous
+// setting back at its end.
+class NumericLocale {
+public:
+    explicit NumericLocale(const char* name) : previous_(std::setlocale(LC_NUMERIC, nullptr)) {
+        active_ = std::setlocale(LC_NUMERIC, name) != nullptr;
     }
-    char tiny[6];
-    formatFpsLine(tiny, sizeof tiny, 123.4f);
-    EXPECT_STREQ(tiny, "fps =");
+    ~NumericLocale() { std::setlocale(LC_NUMERIC, previous_.c_str()); }
+    NumericLocale(const NumericLocale&) = delete;
+    NumericLocale& operator=(const NumericLocale&) = delete;
+    bool active() const { return active_; }
+
+private:
+    std::string previous_;
+    bool active_ = false;
+};
+
+TEST(FpsLineTest, FormatsOneDecimalWithAPointWhateverTheLocale) {
+    // de_DE.UTF-8 (a decimal comma) comes with tools/install-packages.sh --with-tests.
+    for (const char* locale : {"C", "de_DE.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        NumericLocale session(locale);
+        ASSERT_TRUE(session.active()) << "the locale " << locale << " is not installed";
+        char text[16];
+        for (const auto& [rate, expected] :
+             {std::pair{19.23077f, "fps = 19.2"}, std::pair{0.0f, "fps = 0.0"},
+              std::pair{59.96f, "fps = 60.0"}, std::pair{1234.56f, "fps = 1234.6"}}) {
+            formatFpsLine(text, sizeof text, rate);
+            EXPECT_STREQ(text, expected);
+        }
+        char tiny[6];
+        formatFpsLine(tiny, sizeof tiny, 123.4f);
+        EXPECT_STREQ(tiny, "fps =");
+    }
 }
 
 } // namespace

@@ -125,8 +125,9 @@ TEST_F(IniFileTest, ReadRealKeepsHugeValuesDefined) {
 }
 
 TEST_F(IniFileTest, NumbersIgnoreTheSessionsDecimalComma) {
+    // tools/install-packages.sh --with-tests generates it; without it this test proves nothing.
     if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma installed";
+        GTEST_FAIL() << "the locale de_DE.UTF-8 is not installed";
     useFile("[DATA]\r\nK=12.5\r\n");
     float read = ini.readReal("K");
     bool written = ini.writeReal("K", -0.02f);

@@ -25,7 +25,7 @@ TEST_F(LoadSettingsTest, MarkerMustBePresent) {
 TEST_F(LoadSettingsTest, MarkerAloneIsRefusedNamingTheFirstUnusableKey) {
     writeSettings("[DATA]\r\nNORVI=1\r\n");
     EXPECT_FALSE(load());
-    EXPECT_EQ(badKey, "BMPWIDTH");
+    EXPECT_EQ(badKey, "KEISUU");
 }
 
 TEST_F(LoadSettingsTest, RefusalChangesNothing) {
@@ -62,11 +62,24 @@ TEST_P(CheckedValues, AreRefusedOrTakenAsTheyStand) {
     EXPECT_EQ(badKey, c.badKey);
 }
 
-// completeFile has BMPWIDTH 256, BMPHEIGHT 128, w 0.6, v 0.25.
+// completeFile has KEISUU 60000, TIME1 3, TIME2 10, BMPWIDTH 256, BMPHEIGHT 128, w 0.6,
+// v 0.25. 71583 minutes are the first that the millisecond clock cannot hold.
 INSTANTIATE_TEST_SUITE_P(
     Refused, CheckedValues,
     testing::Values(
-        ValueCase{{{"L", "7"}}, "L"}, ValueCase{{{"L", "4"}}, "L"}, ValueCase{{{"L", "66"}}, "L"},
+        ValueCase{{{"TIME1", "0"}}, "TIME1"}, ValueCase{{{"TIME1", "-1"}}, "TIME1"},
+        ValueCase{{{"TIME1", std::nullopt}}, "TIME1"}, ValueCase{{{"TIME1", "71583"}}, "TIME1"},
+        ValueCase{{{"TIME1", "2147483647"}}, "TIME1"}, ValueCase{{{"TIME2", "0"}}, "TIME2"},
+        ValueCase{{{"TIME2", "-30"}}, "TIME2"}, ValueCase{{{"TIME2", std::nullopt}}, "TIME2"},
+        ValueCase{{{"TIME2", "71583"}}, "TIME2"}, ValueCase{{{"KEISUU", "0"}}, "KEISUU"},
+        ValueCase{{{"KEISUU", "-60000"}}, "KEISUU"},
+        ValueCase{{{"KEISUU", std::nullopt}}, "KEISUU"},
+        ValueCase{{{"KEISUU", "2147483647"}}, "TIME1"},
+        ValueCase{{{"KEISUU", "0"}, {"TIME1", "0"}}, "KEISUU"},
+        ValueCase{{{"TIME1", "0"}, {"TIME2", "0"}}, "TIME1"},
+        ValueCase{{{"TIME2", "0"}, {"BMPWIDTH", "0"}}, "TIME2"},
+        ValueCase{{{"KEISUU", "0"}, {"SHORTCUT", "/x"}}, "SHORTCUT"}, ValueCase{{{"L", "7"}}, "L"},
+        ValueCase{{{"L", "4"}}, "L"}, ValueCase{{{"L", "66"}}, "L"},
         ValueCase{{{"L", std::nullopt}}, "L"}, ValueCase{{{"yoko", "0"}}, "yoko"},
         ValueCase{{{"tate", "-1"}}, "tate"}, ValueCase{{{"tate", std::nullopt}}, "tate"},
         ValueCase{{{"LOOPMS", "0"}}, "LOOPMS"}, ValueCase{{{"LOOPMS", "-200"}}, "LOOPMS"},
@@ -88,6 +101,12 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Taken, CheckedValues,
     testing::Values(ValueCase{{{"L", "6"}}, ""}, ValueCase{{{"L", "64"}}, ""},
+                    // The settings dialog's range, 1 to 60 minutes.
+                    ValueCase{{{"TIME1", "1"}, {"TIME2", "1"}}, ""},
+                    ValueCase{{{"TIME1", "60"}, {"TIME2", "60"}}, ""},
+                    ValueCase{{{"TIME1", "71582"}, {"TIME2", "71582"}}, ""},
+                    ValueCase{{{"KEISUU", "1"}, {"TIME1", "2147483647"}}, ""},
+                    ValueCase{{{"KEISUU", "2147483647"}, {"TIME1", "1"}, {"TIME2", "2"}}, ""},
                     ValueCase{{{"N", "100"}}, ""}, ValueCase{{{"N", std::nullopt}}, ""},
                     ValueCase{{{"yoko", "1"}, {"tate", "1"}}, ""}, ValueCase{{{"LOOPMS", "1"}}, ""},
                     ValueCase{{{"BMPWIDTH", "8192"}, {"BMPHEIGHT", "8192"}}, ""},

@@ -119,14 +119,15 @@ TEST_F(LoadSettingsTest, TextKeysConvertFromCp932AndHashMeansEmpty) {
 }
 
 TEST_F(LoadSettingsTest, KeysOutsideTheCheckedOnesMayBeAbsent) {
-    Overrides kept = {{"NORVI", "1"},     {"BMPWIDTH", "256"}, {"BMPHEIGHT", "128"},
+    Overrides kept = {{"NORVI", "1"},     {"KEISUU", "60000"}, {"TIME1", "5"},
+                      {"TIME2", "30"},    {"BMPWIDTH", "256"}, {"BMPHEIGHT", "128"},
                       {"ALPHAX", "0"},    {"ALPHAY", "0"},     {"yoko", "1"},
                       {"tate", "1"},      {"w", "0.6"},        {"v", "0.25"},
                       {"LOOPMS", "5000"}, {"L", "6"}};
     writeSettings(settingsText({}, kept));
     ASSERT_TRUE(load()) << badKey;
     EXPECT_EQ(s.RANDOMDISP, -9999);
-    EXPECT_EQ(s.KEISUU, -9999);
+    EXPECT_EQ(s.ANIMATEINTERVAL, -9999);
     EXPECT_EQ(s.F3DIALOG, -9999);
     EXPECT_EQ(s.F1LEFT, -9999);
     EXPECT_EQ(s.N, -9999);
@@ -140,9 +141,15 @@ TEST_F(LoadSettingsTest, KeysOutsideTheCheckedOnesMayBeAbsent) {
     EXPECT_FLOAT_EQ(fps, -9999.0f);
     EXPECT_EQ(d.FPS, -9999);
     EXPECT_EQ(d.N, -9999);
-    EXPECT_EQ(d.TIME1, -9999);
+    EXPECT_EQ(d.F3DIALOG, -9999);
     EXPECT_EQ(d.KEYCHECK, -9999);
     EXPECT_EQ(d.L, 6);
+}
+
+TEST_F(LoadSettingsTest, ShippedFileLoads) {
+    std::filesystem::copy_file(NORVI_DIST_DIR "/Settei.ini", folder.file("Settei.ini"));
+    ASSERT_TRUE(load()) << badKey;
+    EXPECT_EQ(badKey, "");
 }
 
 TEST_F(LoadSettingsTest, ProgramsCallFillsTheSharedDialogValues) {

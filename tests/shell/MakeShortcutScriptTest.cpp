@@ -114,6 +114,7 @@ TEST_F(MakeShortcutScript, WritesAValidEntryThatStartsTheProgram) {
     const EntryCase cases[] = {{"autostart", "1", true}, {"desktop", "0", false}};
     setConfigHome(root / "config");
     const auto validator = findProgram("desktop-file-validate");
+    ASSERT_TRUE(validator) << "desktop-file-validate (package desktop-file-utils) is not installed";
     for (const EntryCase& c : cases) {
         SCOPED_TRACE(c.label);
         const std::string folder = c.autostart ? root / "config/autostart" : home + "/Desktop";
@@ -141,11 +142,9 @@ TEST_F(MakeShortcutScript, WritesAValidEntryThatStartsTheProgram) {
             (fs::status(path).permissions() & fs::perms::owner_exec) != fs::perms::none;
         EXPECT_EQ(executable, !c.autostart); // desktops launch only executable entries
 
-        if (validator) {
-            auto validated = testsupport::runProgram({*validator, path}, root.path, environment);
-            EXPECT_EQ(validated.exitCode, 0) << validated.out << validated.err;
-            EXPECT_EQ(validated.out + validated.err, "");
-        }
+        auto validated = testsupport::runProgram({*validator, path}, root.path, environment);
+        EXPECT_EQ(validated.exitCode, 0) << validated.out << validated.err;
+        EXPECT_EQ(validated.out + validated.err, "");
     }
     expectNothingRun();
 }

@@ -1,4 +1,5 @@
 #include "shell/Shortcuts.h"
+#include "tests/settings/TestFiles.h"
 #include "tests/shell/ShellFixture.h"
 
 #include <sys/stat.h>
@@ -80,12 +81,17 @@ TEST_F(ShortcutsTest, DeleteTouchesOnlyItsOwnFolder) {
 }
 
 TEST_F(ShortcutsTest, FileInReadOnlyFolderIsNotDeleted) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root from deleting";
     const std::string folderPath = folders[SpecialFolder::Desktop];
     testsupport::writeFile(folderPath + "/" + kName);
     ASSERT_EQ(::chmod(folderPath.c_str(), 0555), 0);
-    EXPECT_EQ(deleteShortcut(SpecialFolder::Desktop, kName), ShortcutDeleteResult::DeleteFailed);
+    {
+        testfiles::PermissionsEnforced enforced; // root, as in CI, too
+        // The folder must refuse a new file, or the deletion below could not fail.
+        const std::string probe = folderPath + "/probe";
+        ASSERT_NE(::mkdir(probe.c_str(), 0755), 0) << "the folder is writable after all";
+        EXPECT_EQ(deleteShortcut(SpecialFolder::Desktop, kName),
+                  ShortcutDeleteResult::DeleteFailed);
+    }
     EXPECT_TRUE(std::filesystem::exists(folderPath + "/" + kName));
 }
 
