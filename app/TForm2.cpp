@@ -13,7 +13,36 @@
 #include "settings/CIniFile.h"
 #include "settings/LoadSettings.h"
 
+#include <QLoggingCategory>
+
 TForm2* Form2 = nullptr;
+
+namespace {
+
+// Silent unless switched on (QT_LOGGING_RULES="norvi.placement.info=true"): whenever the
+// placements that the exit write-back would store have changed, a line with them in the
+// settings file's form, so that someone watching from outside knows what an exit keeps.
+Q_LOGGING_CATEGORY(placementLog, "norvi.placement", QtWarningMsg)
+
+void reportPlacement(const AppSettings& s) {
+    if (!placementLog().isInfoEnabled())
+        return;
+    static QString reported;
+    const WindowPlacement& p = windowPlacement;
+    QString report = QString::asprintf("F1LEFT=%d F1TOP=%d F1W=%d F1H=%d", p.form1Left, p.form1Top,
+                                       p.form1Width, p.form1Height);
+    if (s.F3DIALOG == 1)
+        report += QString::asprintf(" F3LEFT=%d F3TOP=%d F3W=%d F3H=%d", p.form3Left, p.form3Top,
+                                    p.form3Width, p.form3Height);
+    report += QString::asprintf(" KAKUDO=%f DZ=%f DY=%f", static_cast<double>(s.KAKUDO),
+                                static_cast<double>(s.DZ), static_cast<double>(s.DY));
+    if (report == reported)
+        return;
+    reported = report;
+    qCInfo(placementLog).noquote() << report;
+}
+
+} // namespace
 
 std::string loadFailureMessage(const std::string& badKey) {
     std::string message = "設定ファイルがないか、壊れています。";
@@ -67,6 +96,7 @@ void TForm2::Timer1Timer() {
             windowPlacement.form3Height = Form3->height();
             windowPlacement.form3Width = Form3->width();
         }
+        reportPlacement(core_.settings);
     };
     actions.focusDisplayWindow = [] {
         if (Form1)

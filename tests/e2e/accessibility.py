@@ -238,6 +238,11 @@ class Menu:
         self.items = [MenuItem(c) for c in _children(_fresh(accessible))
                       if c.get_role() == Role.MENU_ITEM]
 
+    def showing(self):
+        states = _states(_fresh(self._accessible))
+        return bool(states and states.contains(State.SHOWING)
+                    and not states.contains(State.DEFUNCT))
+
     def texts(self):
         return [item.text for item in self.items]
 
@@ -286,7 +291,21 @@ class MenuWatch:
 
     def menu(self):
         _pump()
-        return Menu(self._shown) if self._shown is not None else None
+        if self._shown is None:
+            return None
+        menu = Menu(self._shown)
+        opened_menus.append(menu)
+        return menu
+
+
+# The menus that watches have caught, for closing them again.
+opened_menus = []
+
+
+def showing_menus():
+    """The caught menus that are still open (the others are forgotten)."""
+    opened_menus[:] = [menu for menu in opened_menus if menu.showing()]
+    return list(opened_menus)
 
 
 def hold_menu_events():

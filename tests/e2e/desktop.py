@@ -7,7 +7,8 @@ stops every process it started, programs under test included, even when a test f
 should the test process itself be killed, its children get SIGTERM from the kernel.
 
 Programs are driven as a person would: the harness reads message boxes and menus over
-AT-SPI (see accessibility.py) and clicks with xdotool. libatspi cannot move to another
+AT-SPI (see accessibility.py), and windows, pixels and input through its own connection
+to the X server (see xserver.py). libatspi cannot move to another
 bus once connected, so a process uses one Desktop: a test class shares it, and each test
 gets its own user folders (`user_folders`) and ends its programs (`stop_programs`).
 """
@@ -20,10 +21,16 @@ import tempfile
 import time
 
 import accessibility
+from xserver import XServer
 
-POLL_SECONDS = 0.05
+# Every look is a round trip or two to the X server or the program; a tenth of a second
+# between looks keeps the watching cheap for the program that is watched.
+POLL_SECONDS = 0.1
 # Generous: the programs run with sanitizers on a machine that may be busy.
 DEFAULT_TIMEOUT = 20.0
+
+# The line the program writes when the placements it would write back have changed.
+PLACEMENT_REPORT = "norvi.placement:"
 
 TRAYER = ["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
           "--height", "32", "--SetDockType", "true"]
@@ -69,6 +76,9 @@ class Desktop:
         self._started = 0
         self._saved_environ = None
         self._atspi_ready = False
+        self.x = None
+        # The X windows of the popup menus opened by open_menu_at.
+        self._menu_windows = set()
         self.root = None
 
     # --- life cycle ---------------------------------------------------------------------
@@ -103,8 +113,9 @@ class Desktop:
             ["Xvfb", "-displayfd", "{fd}", "-screen", "0", f"{self.size[0]}x{self.size[1]}x24",
              "-s", "0", "-nolisten", "tcp"], "Xvfb")
         self.env["DISPLAY"] = f":{display}"
-        wait_until(lambda: self._running(xvfb) and self.tool(["xprop", "-root"], check=False),
-                   f"the X server on {self.env['DISPLAY']} to answer")
+        # The server names its display once it takes connections.
+        self._running(xvfb)
+        self.x = XServer(self.env["DISPLAY"])
         _, self.env["DBUS_SESSION_BUS_ADDRESS"] = self._start_with_pipe(
             ["dbus-daemon", "--session", "--nofork", "--print-address={fd}"], "dbus-daemon")
         # The session bus starts the accessibility bus on this first request.
@@ -131,9 +142,8 @@ class Desktop:
         for attempt in range(attempts):
             openbox = self._spawn(["openbox"], "openbox")
             try:
-                wait_until(lambda: self._running(openbox) and "window id" in self.tool(
-                    ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False),
-                    "openbox to manage the screen")
+                wait_until(lambda: self._running(openbox) and self.x.window_manager_running(),
+                           "openbox to manage the screen")
                 return
             except AssertionError:
                 if openbox.poll() is None or attempt == attempts - 1:
@@ -146,6 +156,9 @@ class Desktop:
         if self._atspi_ready:
             accessibility.disconnect()
             self._atspi_ready = False
+        if self.x is not None:
+            self.x.close()
+            self.x = None
         for process in reversed(list(self._processes)):
             self._stop(process)
         self._programs.clear()
@@ -160,15 +173,13 @@ class Desktop:
     def start_tray(self):
         """Starts the tray host and waits for its panel."""
         self._trayer = self._spawn(TRAYER, "trayer")
-        self.tray_panel = wait_until(lambda: self._running(self._trayer) and self.tool(
-            ["xdotool", "search", "--classname", "panel"], check=False).split(),
-            "trayer's panel window")[0]
+        self.tray_panel = wait_until(lambda: self._running(self._trayer) and self.x.windows(
+            instance="panel"), "trayer's panel window")[0]
 
     def stop_tray(self):
         """Ends the tray host: the desktop has no notification area until start_tray."""
         self._stop(self._trayer)
-        wait_until(lambda: not self.tool(["xdotool", "search", "--classname", "panel"],
-                                         check=False).split(), "trayer's panel to go")
+        wait_until(lambda: not self.x.windows(instance="panel"), "trayer's panel to go")
 
     def _stop(self, process):
         name = self._processes.pop(process)
@@ -249,9 +260,7 @@ class Desktop:
         return path
 
     def click(self, x, y, button=1):
-        # Not --sync: it waits for a motion event that never comes when the pointer is
-        # already there. The server handles the move before the click either way.
-        self.tool(["xdotool", "mousemove", str(x), str(y), "click", str(button)])
+        self.x.click(x, y, button)
 
     # --- programs under test ------------------------------------------------------------
 
@@ -277,6 +286,10 @@ class Desktop:
             # Qt decides once, at start, whether it talks to the accessibility bus.
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "ASAN_OPTIONS": "detect_leaks=0",
+            # The program says on stderr when the window placements it would write back
+            # have changed (see placements()).
+            "QT_LOGGING_RULES": "norvi.placement.info=true",
+            "QT_FORCE_STDERR_LOGGING": "1",
         })
         program_env.update(env or {})
         self._started += 1
@@ -292,6 +305,13 @@ class Desktop:
         """What a process wrote to stdout and stderr so far."""
         with open(os.path.join(self.logs, f"{self.name(process)}.log"), "rb") as log:
             return log.read().decode(errors="replace")
+
+    def placements(self, process):
+        """The window placements the program has reported so far, oldest first, each as
+        the settings the exit write-back would store ({"F1LEFT": "8", ...})."""
+        return [dict(pair.split("=", 1) for pair in line.split()[1:])
+                for line in self.program_log(process).splitlines()
+                if line.startswith(PLACEMENT_REPORT)]
 
     def stop_programs(self):
         """Ends every program still running; returns the output of all of them that were
@@ -333,38 +353,77 @@ class Desktop:
 
     def tray_icons(self, process):
         """The program's icon windows embedded in trayer's panel, now."""
-        panel_tree = self.tool(["xwininfo", "-tree", "-id", self.tray_panel], check=False)
-        own = self.tool(["xdotool", "search", "--pid", str(process.pid)], check=False)
-        embedded = {int(word, 16) for word in panel_tree.split() if word.startswith("0x")}
-        return [window for window in own.split() if int(window) in embedded]
+        return self.x.windows(pid=process.pid, under=self.tray_panel)
 
     def tray_icon(self, process, timeout=DEFAULT_TIMEOUT):
         """Waits for the program's tray icon and returns its window."""
         return self._wait(lambda: self.tray_icons(process),
                           f"the tray icon of {self.name(process)}", timeout)[0]
 
-    def open_tray_menu(self, process, timeout=DEFAULT_TIMEOUT):
-        """Right-clicks the program's tray icon and returns the menu that opened."""
-        icon = self.tray_icon(process, timeout)
-        geometry = self.tool(["xdotool", "getwindowgeometry", "--shell", icon])
-        values = dict(line.split("=", 1) for line in geometry.split())
-        center = (int(values["X"]) + int(values["WIDTH"]) // 2,
-                  int(values["Y"]) + int(values["HEIGHT"]) // 2)
-        # A tray menu is not among the application's children: catch it as it is shown.
+    def _unmanaged_windows(self, process):
+        """The program's viewable windows that no window manager frames: its menus, and
+        its info panel while a show runs."""
+        return {window for window in self.x.children(self.x.root)
+                if self.x.pid(window) == process.pid and self.x.viewable(window)
+                and self.x.override_redirect(window)}
+
+    def _open_menu_windows(self):
+        self._menu_windows = {window for window in self._menu_windows
+                              if self.x.viewable(window)}
+        return self._menu_windows
+
+    def close_menus(self):
+        """Presses Escape until no menu that was caught opening is open, over AT-SPI and
+        on the screen, so that the next click does not land on a menu that is closing."""
+        def closed():
+            if not accessibility.showing_menus() and not self._open_menu_windows():
+                return True
+            self.x.key("Escape")
+            return False
+        self._wait(closed, "the menus to close", DEFAULT_TIMEOUT)
+
+    def open_menu_at(self, process, x, y, timeout=DEFAULT_TIMEOUT):
+        """Right-clicks at (x, y) and returns the program's popup menu that opened."""
+        # A menu closed by choosing an item leaves the screen a moment later; a click
+        # before that would land on it.
+        try:
+            wait_until(lambda: not self._open_menu_windows(), "the last menu to go", 5)
+        except AssertionError:
+            pass  # left open on purpose: the click closes it, and a retry below opens
+        # A popup menu is not among the application's children: catch it as it is shown.
         # A program that has only just started may show its first menu before its
         # accessibility bridge reports it; then the menu is closed and opened again.
         attempts = 3
         for attempt in range(attempts):
+            before = self._unmanaged_windows(process)
             with accessibility.MenuWatch(process.pid) as watch:
-                self.click(*center, button=3)
+                self.click(x, y, button=3)
                 try:
-                    return self._wait(watch.menu, f"the tray menu of {self.name(process)}",
+                    menu = self._wait(watch.menu, f"the popup menu of {self.name(process)}",
                                       timeout / attempts)
                 except AssertionError:
                     if attempt == attempts - 1:
                         raise
-                    self.tool(["xdotool", "key", "Escape"])
-                    time.sleep(0.3)
+                else:
+                    self._menu_windows |= wait_until(
+                        lambda: self._unmanaged_windows(process) - before,
+                        "the menu on the screen", timeout)
+                    return menu
+            # The menu that went unreported is the window that the click brought.
+            unreported = self._unmanaged_windows(process) - before
+
+            def closed():
+                if not unreported & self._unmanaged_windows(process):
+                    return True
+                self.x.key("Escape")
+                return False
+            self._wait(closed, "the unreported menu to close", DEFAULT_TIMEOUT)
+
+    def open_tray_menu(self, process, timeout=DEFAULT_TIMEOUT):
+        """Right-clicks the program's tray icon and returns the menu that opened."""
+        icon = self.tray_icon(process, timeout)
+        box = self._wait(lambda: self.x.geometry(icon), "the tray icon's place", timeout)
+        return self.open_menu_at(process, *box.center, timeout=timeout)
 
     def choose(self, menu, text):
         """Clicks the menu item with this text (a mnemonic's & may be left out)."""

@@ -9,11 +9,15 @@ import tempfile
 import time
 import unittest
 
-from desktop import Desktop
+from desktop import DEFAULT_TIMEOUT, Desktop
 from program_folder import ProgramFolder
 
 LOCK_NAME = "4D9FCF64-25B6-4bf8-AD86-79CA254ACF3A.lock"
 SHORTCUT = "Norvi_5EDC6A5E-377E-41ed-A932-F66A7B883963.desktop"
+# The scene's placement, which the placement keys change and the exit writes back.
+SCENE_KEYS = ("KAKUDO", "DZ", "DY")
+# The photo that a batch build decodes into, beside the stored ones.
+TEMPORARY_PHOTO = "_.bmp"
 # Sanitizer reports in a program's output are failures even when the test passed.
 SANITIZER_REPORT = re.compile(r"ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer")
 
@@ -110,9 +114,65 @@ class NorviTestCase(unittest.TestCase):
         self.desktop.answer(box, answer)
         return box
 
-    def wait_for_placement_capture(self):
-        # The 500 ms monitor has to have taken the window placement before write-back.
-        time.sleep(1.2)
+    def wait_for_placement_capture(self, process, expected=None):
+        """Waits until the program has taken the window placements that its exit writes
+        back (until then it writes nothing back), or with `expected` (some of the keys)
+        until the placements it took hold those values; returns them."""
+        def taken():
+            if process.poll() is not None:
+                raise AssertionError(f"{self.desktop.name(process)} ended ({process.returncode})"
+                                     f":\n{self.desktop.program_log(process)}")
+            reported = self.desktop.placements(process)
+            if not reported:
+                return None
+            last = reported[-1]
+            wanted = {key: str(value) for key, value in (expected or {}).items()}
+            return last if all(last.get(key) == value for key, value in wanted.items()) else None
+        try:
+            return self.desktop._wait(taken, "the program to take the window placements",
+                                      DEFAULT_TIMEOUT)
+        except AssertionError as failure:
+            raise AssertionError(f"{failure}; expected {expected}, reported: "
+                                 f"{self.desktop.placements(process)}") from None
+
+    def give_placement_keys(self, process, keys, expected):
+        """Presses the placement keys (Shift held, the display window active) and waits
+        until the program has taken the scene placement `expected` from them. Keys that
+        come while the window manager and the toolkit hand the window the keyboard go
+        astray: the first key is given again until the program has taken one."""
+        def scene():
+            reported = self.desktop.placements(process)
+            return reported and {key: reported[-1][key] for key in SCENE_KEYS}
+        before = self.desktop._wait(scene, "the program's first placement report",
+                                    DEFAULT_TIMEOUT)
+        deadline = time.monotonic() + DEFAULT_TIMEOUT
+        while True:
+            self.desktop.x.key(keys[0])
+            try:
+                # Six ticks of the monitor, which reports what it has taken.
+                self.desktop._wait(lambda: scene() != before, "the first key", 3)
+                break
+            except AssertionError:
+                if time.monotonic() > deadline:
+                    raise AssertionError(f"the program took none of the keys {keys}; it "
+                                         f"reports {scene()}") from None
+        self.desktop.x.key(*keys[1:], pause=0.04)
+        return self.wait_for_placement_capture(process, expected)
+
+    def assert_ended_cleanly(self, process):
+        """The program ends by itself with status 0, and leaves nothing behind: no
+        instance lock, no process of its group, no window, no temporary photo."""
+        status = self.desktop.wait_for_exit(process)
+        self.assertEqual(status, 0, f"{self.desktop.name(process)} ended with {status}:\n"
+                         f"{self.desktop.program_log(process)[-3000:]}")
+        self.assertFalse(self.lock_is_held(), "the instance lock is still held")
+        with self.assertRaises(ProcessLookupError, msg="a process of the program stayed"):
+            os.killpg(process.pid, 0)
+        x = self.desktop.x
+        self.assertEqual(x.windows(pid=process.pid), [], "a window of the program stayed")
+        self.assertEqual([w for w in x.windows() if "ノルビ" in (x.title(w) or "")], [],
+                         "a window of the program's title stayed")
+        self.assertNotIn(TEMPORARY_PHOTO, os.listdir(self.folder.photo_folder))
 
     def assert_still_running(self, process):
         self.assertIsNone(process.poll(), f"{self.desktop.name(process)} ended unexpectedly:\n"

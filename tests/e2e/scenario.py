@@ -1,24 +1,26 @@
 """The fixture of the scenario tests: norvi as a person meets it, with minutes made seconds
 (KEISUU=1000, so TIME1 and TIME2 count seconds), watched the way a person watches it.
 
-A show is "on" while the display window is viewable (xdotool --onlyvisible, that is the
-X map state); the info panel's lines are read over AT-SPI. Input is given as a person
-gives it, through the X server (xdotool), so that the server's idle counter, which the
-program reads, sees it.
+A show is "on" while the display window is viewable (its X map state); the info panel's
+lines are read over AT-SPI. Input is given as a person gives it, through the X server, so
+that the server's idle counter, which the program reads, sees it.
 
-Timing checks leave room for a busy machine: the program looks twice a second, and this
-process sees a change only at its next look.
+Times are checked for order, not for promptness: each thing the test does or sees is a
+`Moment` known to lie between two readings of the clock, so "not before" holds however
+late this process looks, and "by then" allows a busy machine plenty. The exact rules of
+the monitor are the unit tests' (tests/app/MonitorTest.cpp).
 """
 
 import contextlib
 import os
-import re
 import shutil
 import signal
 import subprocess
 import time
+from dataclasses import dataclass
 
 import accessibility
+from desktop import POLL_SECONDS
 from norvi_case import NorviTestCase
 from show_view import TITLE, _find_memo
 
@@ -26,12 +28,14 @@ from show_view import TITLE, _find_memo
 TICK = 0.5
 # The first two seconds of a show ignore input.
 GRACE = 2.0
-# Slack for "not earlier than": the clocks of this process and of the X server's idle
-# counter agree, but each observation is a little late.
+# "Not before": the program's clock and the X server's idle counter agree with this
+# process's clock to the millisecond; what is left is the moment between the program's
+# decision and the window's change on screen.
 EARLY_SLACK = 0.5
-# Slack for "by then": a tick, the program's reaction and this process's next look, on a
-# machine shared with others.
-LATE_SLACK = 3.0
+# "By then": the program's reaction on a shared machine that may be busy with other work.
+LATE_SLACK = 10.0
+# How long past the moment a wrong show would come a test keeps looking for it.
+LOOK_PAST = 3.0
 
 STARTED = "描画開始"
 STOPPING = "描画終了処理中"
@@ -55,6 +59,21 @@ WINDOWS = {"F1LEFT": 0, "F1TOP": 0, "F1W": 480, "F1H": 360, "F1MINW": 320, "F1MI
 SECONDS = {"KEISUU": 1000, "TIME1": 3, "TIME2": 60}
 # Where the pointer goes to give input: away from the windows and the tray.
 POINTER_SPOTS = ((900, 500), (903, 503))
+
+
+@dataclass(frozen=True)
+class Moment:
+    """When something happened, as far as this process can tell: not before `earliest`,
+    not after `latest` (both time.monotonic())."""
+    earliest: float
+    latest: float
+
+
+def doing(action):
+    """Runs `action` (something the test does to the desktop); returns its Moment."""
+    before = time.monotonic()
+    action()
+    return Moment(before, time.monotonic())
 
 
 class ScenarioCase(NorviTestCase):
@@ -86,14 +105,9 @@ class ScenarioCase(NorviTestCase):
         window of the title and of the size F1W x F1H (the info panel and the settings
         dialog carry the same title)."""
         size = (int(self.settings["F1W"]), int(self.settings["F1H"]))
-        found = self.desktop.tool(
-            ["xdotool", "search", "--onlyvisible", "--pid", str(self.norvi.pid), "--name",
-             f"^{re.escape(TITLE)}$"], check=False).split()
-        for window in found:
-            geometry = self.desktop.tool(["xdotool", "getwindowgeometry", "--shell", window],
-                                         check=False)
-            values = dict(line.split("=", 1) for line in geometry.split() if "=" in line)
-            if (int(values.get("WIDTH", -1)), int(values.get("HEIGHT", -1))) == size:
+        for window in self.desktop.x.windows(pid=self.norvi.pid, title=TITLE, viewable=True):
+            box = self.desktop.x.geometry(window)
+            if box is not None and (box.width, box.height) == size:
                 return window
         return None
 
@@ -127,10 +141,23 @@ class ScenarioCase(NorviTestCase):
     def wait_for(self, predicate, what, timeout):
         return self.desktop._wait(predicate, what, timeout)
 
+    def wait_for_moment(self, predicate, what, timeout):
+        """Waits until predicate() holds; returns the Moment it came true: after the start
+        of the last look that found it false (of the first look, when that one found it
+        true already), by the end of the look that found it true."""
+        looked = [None]
+
+        def look():
+            began = time.monotonic()
+            if predicate():
+                return Moment(looked[0] if looked[0] is not None else began, time.monotonic())
+            looked[0] = began
+            return None
+        return self.wait_for(look, what, timeout)
+
     def wait_for_show(self, timeout):
-        """Waits until the display window is on screen; returns when it was seen."""
-        return self.wait_for(lambda: self.showing() and time.monotonic(),
-                             "the show to start", timeout)
+        """Waits until the display window is on screen; returns the Moment it came."""
+        return self.wait_for_moment(self.showing, "the show to start", timeout)
 
     def wait_for_drawing(self, timeout=20):
         """Waits until the info panel says the show draws: the window comes up before the
@@ -138,9 +165,8 @@ class ScenarioCase(NorviTestCase):
         self.wait_for(lambda: self.lines()[-1:] == [STARTED], "the show to draw", timeout)
 
     def wait_for_stop(self, timeout):
-        """Waits until the display window has gone; returns when it was seen gone."""
-        return self.wait_for(lambda: not self.showing() and time.monotonic(),
-                             "the show to stop", timeout)
+        """Waits until the display window has gone; returns the Moment it went."""
+        return self.wait_for_moment(lambda: not self.showing(), "the show to stop", timeout)
 
     def assert_no_show_until(self, deadline, why):
         """Looks until `deadline` (monotonic) and fails at the first look that finds the
@@ -148,13 +174,13 @@ class ScenarioCase(NorviTestCase):
         while time.monotonic() < deadline:
             if self.showing():
                 self.fail(f"a show started {why}")
-            time.sleep(0.1)
+            time.sleep(POLL_SECONDS)
 
     def assert_showing_until(self, deadline, why):
         while time.monotonic() < deadline:
             if not self.showing():
                 self.fail(f"the show stopped {why}; the panel says {self.lines()}")
-            time.sleep(0.1)
+            time.sleep(POLL_SECONDS)
 
     def assert_stopped_for(self, reason):
         """The log ends with the reason of the stop and the lines of the stop itself."""
@@ -164,25 +190,27 @@ class ScenarioCase(NorviTestCase):
         self.assertEqual(lines[-len(STOP_TAIL) - 1:], [reason, *STOP_TAIL], lines)
         return lines
 
-    def assert_came_between(self, seen, since, low, high, what):
-        """`seen` - `since` lies in [low - EARLY_SLACK, high + LATE_SLACK]."""
-        after = seen - since
-        self.assertGreaterEqual(after, low - EARLY_SLACK, f"{what} came too early "
-                                f"({after:.2f} s; expected from {low:.1f} s)")
-        self.assertLessEqual(after, high + LATE_SLACK, f"{what} came too late "
-                             f"({after:.2f} s; expected by {high:.1f} s)")
+    def assert_came_between(self, event, cause, low, high, what):
+        """`event` came no sooner than `low` seconds after `cause` (both Moments), and not
+        later than `high` plus the slack of a busy machine."""
+        at_most = event.latest - cause.earliest
+        at_least = event.earliest - cause.latest
+        self.assertGreaterEqual(at_most, low - EARLY_SLACK, f"{what} came too early "
+                                f"({at_least:.2f} to {at_most:.2f} s after; expected from "
+                                f"{low:.1f} s)")
+        self.assertLessEqual(at_least, high + LATE_SLACK, f"{what} came too late "
+                             f"({at_least:.2f} to {at_most:.2f} s after; expected by "
+                             f"{high:.1f} s)")
 
     # --- what a person does --------------------------------------------------------------
 
     def touch(self):
-        """Moves the mouse a little, as a person does; returns when the move was done."""
+        """Moves the mouse a little, as a person does; returns the Moment of the move."""
         self._spot = 1 - self._spot
-        x, y = POINTER_SPOTS[self._spot]
-        self.desktop.tool(["xdotool", "mousemove", str(x), str(y)])
-        return time.monotonic()
+        return doing(lambda: self.desktop.x.move_pointer(*POINTER_SPOTS[self._spot]))
 
     def keep_touching_until(self, deadline):
-        """Moves the mouse every 100 ms until `deadline`; returns the last move's time."""
+        """Moves the mouse every 100 ms until `deadline`; returns the last move's Moment."""
         last = self.touch()
         while time.monotonic() + 0.1 < deadline:
             time.sleep(0.1)
@@ -198,42 +226,39 @@ class ScenarioCase(NorviTestCase):
 
     def choose_from_tray(self, *path):
         """Chooses an item of the tray menu, through submenus (their items first); returns
-        the time just before the last click."""
+        the Moment of the last click."""
         menu = self.desktop.open_tray_menu(self.norvi)
         for submenu in path[:-1]:
             with accessibility.MenuWatch(self.norvi.pid) as watch:
                 self.desktop.choose(menu, submenu)
                 menu = self.wait_for(watch.menu, f"the submenu {submenu}", 10)
-        before = time.monotonic()
-        self.desktop.choose(menu, path[-1])
-        return before
+        return doing(lambda: self.desktop.choose(menu, path[-1]))
 
     @contextlib.contextmanager
     def shift_held(self):
-        """Holds Shift down. The monitor reads the key only when it looks: a hold between
-        two looks goes unseen, and the input during it ends the show."""
-        self.desktop.tool(["xdotool", "keydown", "shift"])
+        """Holds Shift down. The monitor reads the key only when it looks: until it has
+        (during a show, `wait_for_keyboard` tells), input ends the show as without it."""
+        self.desktop.x.key_down("Shift_L")
         try:
-            time.sleep(2 * TICK)
             yield
         finally:
-            self.desktop.tool(["xdotool", "keyup", "shift"])
+            self.desktop.x.key_up("Shift_L")
 
     def wait_for_keyboard(self):
-        """With Shift held during a show's first batch, the monitor hands the display
-        window the keyboard at its next tick: no click is needed."""
+        """With Shift held while the show draws, the monitor hands the display window the
+        keyboard at its next tick: no click is needed."""
         display = self.display_window()
         self.assertIsNotNone(display, "the display window is not on screen")
-        self.wait_for(lambda: self.desktop.tool(
-            ["xdotool", "getactivewindow"], check=False).strip() == display,
-            "the display window to get the keyboard with Shift held", 10)
+        self.wait_for(lambda: self.desktop.x.active_window() == display,
+                      "the display window to get the keyboard with Shift held", 20)
 
-    def press_placement_keys(self, *keys):
-        """Holds Shift, waits for the display window to have the keyboard and presses the
-        keys; the show goes on."""
+    def press_placement_keys(self, *keys, expected):
+        """Holds Shift, waits for the display window to have the keyboard, presses the
+        keys and waits until the program has taken the placement `expected` (settings
+        keys) from them; the show goes on."""
         with self.shift_held():
             self.wait_for_keyboard()
-            self.desktop.tool(["xdotool", "key", "--delay", "40", *keys])
+            self.give_placement_keys(self.norvi, keys, expected)
 
     @contextlib.contextmanager
     def running_program_named(self, name):
@@ -251,4 +276,3 @@ class ScenarioCase(NorviTestCase):
             process.send_signal(signal.SIGTERM)
             process.wait(timeout=10)
             shutil.rmtree(folder, ignore_errors=True)
-

@@ -6,34 +6,15 @@ size F1W x F1H, the info panel the other. The panel's memo is the program's only
 read-only multi-line text, and its lines are read over AT-SPI even while it is hidden.
 """
 
-import re
 import subprocess
 from dataclasses import dataclass
 
 import accessibility
 from accessibility import Atspi, GLib, Role, State
+from xserver import Box
 
 TITLE = "ノルビ(norvi.exe)"
 START = "描画スタート(&D)"
-
-
-@dataclass(frozen=True)
-class Box:
-    x: int
-    y: int
-    width: int
-    height: int
-
-    @property
-    def center(self):
-        return self.x + self.width // 2, self.y + self.height // 2
-
-    def left_half(self):
-        return Box(self.x, self.y, self.width // 2, self.height)
-
-    def right_half(self):
-        half = self.width // 2
-        return Box(self.x + half, self.y, self.width - half, self.height)
 
 
 @dataclass(frozen=True)
@@ -53,28 +34,21 @@ class ShowWindows:
     """The program's windows of a show on one desktop."""
 
     def __init__(self, desktop, process, display_size):
+        self._x = desktop.x
         self._desktop = desktop
         self._process = process
         self._display_size = display_size
 
     def _visible(self):
-        found = self._desktop.tool(
-            ["xdotool", "search", "--onlyvisible", "--pid", str(self._process.pid), "--name",
-             f"^{re.escape(TITLE)}$"], check=False).split()
+        found = self._x.windows(pid=self._process.pid, title=TITLE, viewable=True)
         # The tray icon is a viewable window of the program too.
         icons = self._desktop.tray_icons(self._process)
-        return {window: self.geometry(window) for window in found if window not in icons}
+        boxes = {window: self.geometry(window) for window in found if window not in icons}
+        return {window: box for window, box in boxes.items() if box is not None}
 
     def geometry(self, window):
-        """The window's client box on the screen (xdotool's position is off by the window
-        manager's frame)."""
-        info = {}
-        for line in self._desktop.tool(["xwininfo", "-id", window]).splitlines():
-            key, sep, value = line.strip().partition(":")
-            if sep:
-                info[key] = value.strip()
-        return Box(int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"]),
-                   int(info["Width"]), int(info["Height"]))
+        """The window's client box on the screen, or None once it has gone."""
+        return self._x.geometry(window)
 
     def display(self):
         """The display window's id and client box while it is viewable, else None."""
@@ -92,50 +66,17 @@ class ShowWindows:
 
     def frame_box(self, window):
         """The window's box with the window manager's frame around it."""
-        box = self.geometry(window)
-        extents = self._desktop.tool(["xprop", "-id", window, "_NET_FRAME_EXTENTS"],
-                                     check=False)
-        left = right = top = bottom = 0
-        if "=" in extents:
-            left, right, top, bottom = (int(v) for v in extents.split("=")[1].split(","))
-        return Box(box.x - left, box.y - top, box.width + left + right,
-                   box.height + top + bottom)
+        return self._x.frame_box(window)
 
     def stacking(self):
         """The top-level windows from bottom to top as the X server stacks them, each
         given as the id of the program window it holds (a managed window sits in the
         window manager's frame, an unmanaged one directly on the root)."""
-        tree = self._desktop.tool(["xwininfo", "-root", "-children"])
-        tops = [str(int(line.split()[0], 16)) for line in tree.splitlines()
-                if line.strip().startswith("0x")]
-        order = list(reversed(tops))  # xwininfo lists the topmost first
-        return [self._top_level(window) for window in order]
-
-    def _top_level_of(self, window):
-        """The child of the root that holds `window`."""
-        root = None
-        while True:
-            info = self._desktop.tool(["xwininfo", "-id", window, "-tree"])
-            ids = {}
-            for line in info.splitlines():
-                for key in ("Root window id:", "Parent window id:"):
-                    if line.strip().startswith(key):
-                        ids[key] = str(int(line.split(":")[1].split()[0], 16))
-            root = ids["Root window id:"]
-            parent = ids["Parent window id:"]
-            if parent == root:
-                return window
-            window = parent
-
-    def _top_level(self, top):
-        """Maps a child of the root back to the program window it holds."""
+        held = {}
         for found in (self.display(), self.panel()):
-            window = found[0] if found else None
-            if window and self._top_level_of(window) == top:
-                return window
-        return top
-
-
+            if found:
+                held[self._x.top_level(found[0])] = found[0]
+        return [held.get(top, top) for top in self._x.stacking()]
 
 
 def memo_lines(pid):

@@ -9,7 +9,6 @@ another photo. A photo counts as shown when a fair patch of the screen has its c
 import collections
 import os
 import struct
-import subprocess
 
 PALETTE = [
     (0, 85, 170), (0, 170, 0), (0, 255, 85), (0, 255, 255), (85, 0, 170), (85, 85, 255),
@@ -44,15 +43,6 @@ def write_photos(folder, count, width=256, height=256):
         write_bmp(os.path.join(folder, name + ".bmp"), PALETTE[i], width, height)
         colours[name] = PALETTE[i]
     return colours
-
-
-def grab(env, box):
-    """The screen's pixels in `box` (x, y, width, height) as RGB bytes."""
-    x, y, width, height = box
-    result = subprocess.run(
-        ["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "+repage",
-         "-depth", "8", "rgb:-"], env=env, capture_output=True, timeout=30, check=True)
-    return result.stdout
 
 
 def colour_areas(pixels, colours):

@@ -17,7 +17,7 @@ import unittest
 
 import desktop_entry
 from broken_photos import BROKEN, GOOD, scrambled
-from desktop import wait_until
+from desktop import DEFAULT_TIMEOUT, wait_until
 from norvi_case import NorviTestCase
 from program_folder import ENCODING, SHIPPED_SETTINGS, ProgramFolder
 from show_view import START, memo_lines
@@ -26,9 +26,6 @@ START_UP_KILLS = 130
 WRITE_BACK_KILLS = 80
 # Copies of each sample photo that every start has to convert.
 SAMPLE_COPIES = 2
-# After the tray icon: the 500 ms monitor has captured the window placements, so that
-# SIGTERM has something to write back.
-PLACEMENT_CAPTURED = 0.45
 # A start gets as far as the tray in about half a second here.
 START_UP_SPAN = 0.6
 
@@ -54,10 +51,12 @@ CREATED = "ショートカットを作成しました。"
 TRAY_NOTICE = "OKをクリックすると"
 YES, NO = "はい", "いいえ"
 # A show whose batches change every few seconds and that never starts or stops by itself
-# while a test watches it.
-QUICK_SHOW = {"FIRST": 0, "L": 6, "N": 2, "LOOPMS": 1000, "KEISUU": 1000, "TIME1": 600,
-              "TIME2": 600, "RANDOMDISP": 0, "ANGSW": 1, "ANG": 1, "F3DIALOG": 1,
-              "F1LEFT": 0, "F1TOP": 0, "F1W": 640, "F1H": 480}
+# while a test watches it. The batch changes when a frame falls into the part of a period
+# in which the leaving strip has passed the track's end: with these w and v that is 43 %
+# of a period, which a busy machine's frames still hit (with the shipped ones, 4 %).
+QUICK_SHOW = {"FIRST": 0, "L": 6, "N": 2, "LOOPMS": 1000, "w": "0.600000", "v": "0.100000",
+              "KEISUU": 1000, "TIME1": 600, "TIME2": 600, "RANDOMDISP": 0, "ANGSW": 1,
+              "ANG": 1, "F3DIALOG": 1, "F1LEFT": 0, "F1TOP": 0, "F1W": 640, "F1H": 480}
 SHOW_TIMEOUT = 60.0
 # Names a shell, a desktop entry or a command line could misread, and Japanese letters.
 HOSTILE = "a b \"c\" 'd' $(touch PWNED); `touch PWNED` ノルビ"
@@ -214,10 +213,26 @@ class FaultsTest(NorviTestCase):
         self.quit_cleanly(norvi)
 
     def quit_cleanly(self, norvi):
-        self.wait_for_placement_capture()
+        self.wait_for_placement_capture(norvi)
         norvi.send_signal(signal.SIGTERM)
         self.assertEqual(self.desktop.wait_for_exit(norvi), 0)
         self.assert_settings_whole(cut_short=False)
+
+    def written_back(self):
+        """The keys of the exit write-back that hold a value the program wrote, in the
+        order it writes them."""
+        values = self.folder.settings()
+        return [key for key in WRITE_BACK_ORDER if values[key] != UNWRITTEN[key]]
+
+    def wait_for_write_back(self, norvi):
+        """Returns as soon as the settings file shows the write-back's first key, looking
+        every millisecond: the write-back lasts a few file rewrites."""
+        deadline = time.monotonic() + DEFAULT_TIMEOUT
+        while not self.written_back():
+            if time.monotonic() > deadline:
+                raise AssertionError(f"no key was written back:\n"
+                                     f"{self.desktop.program_log(norvi)}")
+            time.sleep(0.001)
 
     def test_kills_during_write_back_leave_a_whole_settings_file(self):
         self.folder.set_settings(FIRST=0, **UNWRITTEN)
@@ -230,12 +245,18 @@ class FaultsTest(NorviTestCase):
                     file.write(start)
                 # Never blocked by the instance killed before it.
                 norvi = self.start_in_tray()
-                time.sleep(PLACEMENT_CAPTURED)
+                # Until the placements are taken the program would write nothing back.
+                self.wait_for_placement_capture(norvi)
                 norvi.send_signal(signal.SIGTERM)
-                time.sleep(self.rng.uniform(0, 0.05))
+                if run % 2 == 0:
+                    # Into the write-back, once it has begun.
+                    self.wait_for_write_back(norvi)
+                else:
+                    # Anywhere around it, also before it.
+                    time.sleep(self.rng.uniform(0, 0.05))
                 self.kill(norvi)
-                values = self.assert_settings_whole()
-                written = [key for key in WRITE_BACK_ORDER if values[key] != UNWRITTEN[key]]
+                self.assert_settings_whole()
+                written = self.written_back()
                 # Each key is replaced whole, one after the other, in this order.
                 self.assertEqual(written, WRITE_BACK_ORDER[:len(written)])
                 outcomes["before" if not written else "whole" if len(written) == len(
@@ -402,7 +423,7 @@ class FaultsTest(NorviTestCase):
             wait_until(lambda: os.path.isfile(path), f"the shortcut {path}")
             program = self.assert_entry_starts_the_program(path)
         self.assertEqual(self.folder.settings()["SHORTCUT"], name)
-        self.wait_for_placement_capture()
+        self.wait_for_placement_capture(norvi)
         norvi.send_signal(signal.SIGTERM)
         self.assertEqual(self.desktop.wait_for_exit(norvi), 0)
         self.assertEqual(self.folder.setting("STARTUP"), "1")

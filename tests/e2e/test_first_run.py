@@ -70,7 +70,7 @@ class FirstRunTest(NorviTestCase):
                         self.assertFalse(os.path.exists(path), path)
 
                 # The answers reach Settei.ini with the exit write-back.
-                self.wait_for_placement_capture()
+                self.wait_for_placement_capture(norvi)
                 norvi.send_signal(signal.SIGTERM)
                 self.desktop.wait_for_exit(norvi)
                 settings = self.folder.settings()
@@ -93,7 +93,7 @@ class FirstRunTest(NorviTestCase):
         self.answer_first_run(norvi, NO, NO)
         self.assertFalse(os.path.exists(self.autostart_shortcut))
         self.assertFalse(os.path.exists(self.desktop_shortcut))
-        self.wait_for_placement_capture()
+        self.wait_for_placement_capture(norvi)
         norvi.send_signal(signal.SIGTERM)
         self.desktop.wait_for_exit(norvi)
         self.assertEqual((self.folder.setting("STARTUP"), self.folder.setting("DESKTOP")),

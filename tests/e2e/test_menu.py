@@ -2,11 +2,10 @@
 check items, the animation, and the settings and version dialogs."""
 
 import os
-import subprocess
 import time
 
 import accessibility
-from desktop import wait_until
+from desktop import POLL_SECONDS, wait_until
 from dialogs import shown_dialog
 from norvi_case import NorviTestCase
 from show_view import ShowWindows
@@ -27,11 +26,18 @@ DISPLAY = {"F1LEFT": 0, "F1TOP": 0, "F1W": 800, "F1H": 600, "F3DIALOG": 1}
 QUIET = {"KEISUU": 1000, "TIME1": 600, "TIME2": 600}
 # The settings dialog's spin boxes row by row: TIME1, TIME2, L, LOOPMS/100, N, FPS.
 TIME1_BOX, LOOPMS_BOX = 0, 3
+# Looks at the tray icon in a row that show one picture only when it holds still: with
+# ANIMATEINTERVAL=100 a moving icon changes several times meanwhile.
+STILL_LOOKS = 8
+ICON_LOOK_PAUSE = 0.15
+# Pictures that make an icon moving.
+MOVING_PICTURES = 3
 
 
 class MenuTest(NorviTestCase):
     def start_quietly(self, **settings):
         norvi = self.start_in_tray(**{**DISPLAY, **QUIET, **settings})
+        self.norvi = norvi
         self.windows = ShowWindows(self.desktop, norvi, (DISPLAY["F1W"], DISPLAY["F1H"]))
         return norvi
 
@@ -39,9 +45,7 @@ class MenuTest(NorviTestCase):
         return self.desktop.open_tray_menu(norvi)
 
     def close_menus(self):
-        self.desktop.tool(["xdotool", "key", "Escape"])
-        self.desktop.tool(["xdotool", "key", "Escape"])
-        time.sleep(0.2)
+        self.desktop.close_menus()
 
     def states(self, menu, *texts):
         return {text: (menu.item(text).enabled, menu.item(text).checked) for text in texts}
@@ -49,8 +53,7 @@ class MenuTest(NorviTestCase):
     def help_menu(self, norvi, menu):
         """Opens the help submenu by pointing at its item, as a person does."""
         with accessibility.MenuWatch(norvi.pid) as watch:
-            x, y = menu.item_center(HELP)
-            self.desktop.tool(["xdotool", "mousemove", str(x), str(y)])
+            self.desktop.x.move_pointer(*menu.item_center(HELP))
             return self.desktop._wait(
                 lambda: (m := watch.menu()) is not None and VERINFO.replace("&", "") in
                 [t.replace("&", "") for t in m.texts()] and m,
@@ -74,11 +77,11 @@ class MenuTest(NorviTestCase):
         self.close_menus()
 
         # Shift held as the menu opens: only the show and settings commands go grey.
-        self.desktop.tool(["xdotool", "keydown", "shift"])
+        self.desktop.x.key_down("Shift_L")
         try:
             shifted = self.menu(norvi)
         finally:
-            self.desktop.tool(["xdotool", "keyup", "shift"])
+            self.desktop.x.key_up("Shift_L")
         self.assertEqual(self.states(shifted, START, SETTING, QUIT),
                          {START: (False, False), SETTING: (False, False), QUIT: (True, False)})
         self.assertTrue(self.help_menu(norvi, shifted).item(VERINFO).enabled)
@@ -134,7 +137,7 @@ class MenuTest(NorviTestCase):
         os.remove(self.autostart_shortcut)
         self.assertFalse(self.menu(norvi).item(STARTUP).checked)
         self.close_menus()
-        self.wait_for_placement_capture()
+        self.wait_for_placement_capture(norvi)
         self.desktop.choose(self.menu(norvi), QUIT)
         self.expect_message(norvi, "ノルビ(Norvi.exe)を終了します。", answer="はい")
         self.desktop.wait_for_exit(norvi)
@@ -190,9 +193,11 @@ class MenuTest(NorviTestCase):
         dialog = self.settings_dialog(norvi)
         self.desktop._wait(lambda: self.windows.display() is None,
                            "the show to stop for the dialog", 10)
-        # Idle well past TIME1 with the dialog open: no show.
-        time.sleep(4)
-        self.assertIsNone(self.windows.display())
+        # Idle well past TIME1 with the dialog open: no show at any look.
+        deadline = time.monotonic() + 2 + 3
+        while time.monotonic() < deadline:
+            self.assertIsNone(self.windows.display(), "a show started with the dialog open")
+            time.sleep(POLL_SECONDS)
         self.desktop.click(*dialog.button("ｷｬﾝｾﾙ").center)
         self.wait_hidden(dialog)
         # Closed, the program is idle again and the next show comes after TIME1.
@@ -214,35 +219,52 @@ class MenuTest(NorviTestCase):
 
     def icon_picture(self, norvi):
         icon = self.desktop.tray_icon(norvi)
-        return subprocess.run(["import", "-window", icon, "-depth", "8", "rgb:-"],
-                              capture_output=True, check=True, env=self.desktop.env).stdout
+        box = self.desktop.x.geometry(icon)
+        self.assertIsNotNone(box, "the tray icon went away")
+        return self.desktop.x.pixels(box)
 
-    def pictures(self, norvi, count=8, pause=0.15):
-        seen = []
-        for _ in range(count):
-            seen.append(self.icon_picture(norvi))
-            time.sleep(pause)
-        return seen
+    def wait_until_moving(self, norvi, what):
+        """Waits until the tray icon has shown MOVING_PICTURES different pictures."""
+        seen = set()
+
+        def moved():
+            seen.add(self.icon_picture(norvi))
+            return len(seen) >= MOVING_PICTURES
+        self.desktop._wait(moved, what, 20)
+
+    def wait_until_still(self, norvi, what):
+        """Waits until STILL_LOOKS looks in a row find the same picture."""
+        row = []
+
+        def still():
+            row.append(self.icon_picture(norvi))
+            if len(set(row)) > 1:
+                row[:] = row[-1:]
+            if len(row) >= STILL_LOOKS:
+                return True
+            time.sleep(ICON_LOOK_PAUSE)
+            return False
+        self.desktop._wait(still, what, 20)
 
     def test_animation_can_be_stopped_and_resumed(self):
         norvi = self.start_quietly(ANIMATION=1, ANIMATEINTERVAL=100, ANIMATEPATTERN=2)
-        self.assertGreater(len(set(self.pictures(norvi))), 2, "the tray icon does not move")
+        self.wait_until_moving(norvi, "the tray icon to move")
         self.desktop.choose(self.menu(norvi), ANIMATION)
-        time.sleep(0.3)
-        self.assertEqual(len(set(self.pictures(norvi))), 1, "the tray icon still moves")
+        self.wait_until_still(norvi, "the tray icon to hold still")
         menu = self.menu(norvi)
         self.assertFalse(menu.item(ANIMATION).checked)
         self.desktop.choose(menu, ANIMATION)
-        self.assertGreater(len(set(self.pictures(norvi))), 2, "the animation did not resume")
+        self.wait_until_moving(norvi, "the animation to resume")
 
     def test_icon_appears_when_a_tray_host_comes_later(self):
         self.desktop.stop_tray()
         try:
             self.folder.set_settings(**{**self.TRAY_START, **DISPLAY, **QUIET})
-            norvi = self.start_norvi()
-            time.sleep(2)
-            self.assert_still_running(norvi)
+            self.norvi = norvi = self.start_norvi()
+            # Once it reports the placements it runs, having found no tray.
+            self.wait_for_placement_capture(norvi)
         finally:
             self.desktop.start_tray()
-        self.assertIn(START.replace("&", ""), [t.replace("&", "") for t in self.menu(norvi).texts()])
+        self.assertIn(START.replace("&", ""),
+                      [t.replace("&", "") for t in self.menu(norvi).texts()])
         self.close_menus()

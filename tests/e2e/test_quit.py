@@ -31,7 +31,7 @@ DISPLAY_SIZE = (PLACEMENT["F1W"], PLACEMENT["F1H"])
 class QuitTest(NorviTestCase):
     def start_placed(self, f3dialog):
         norvi = self.start_in_tray(F3DIALOG=f3dialog, F3MINH=240, F3MINW=280, **PLACEMENT)
-        self.wait_for_placement_capture()
+        self.wait_for_placement_capture(norvi)
         return norvi, self.folder.settings_lines()
 
     def choose_quit(self, norvi):

@@ -15,7 +15,8 @@ import time
 import unittest
 
 import solid_photos
-from scenario import START, ScenarioCase
+from desktop import POLL_SECONDS
+from scenario import START, Moment, ScenarioCase
 
 PHOTOS = 13
 L = 6
@@ -56,35 +57,34 @@ class BatchScenarios(ScenarioCase):
     def display_box(self):
         window = self.display_window()
         self.assertIsNotNone(window, "the display window is not on screen")
-        info = {}
-        for line in self.desktop.tool(["xwininfo", "-id", window]).splitlines():
-            key, sep, value = line.strip().partition(":")
-            if sep:
-                info[key] = value.strip()
-        return (int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"]),
-                int(info["Width"]), int(info["Height"]))
+        box = self.desktop.x.geometry(window)
+        self.assertIsNotNone(box, "the display window went away")
+        return box
 
     def sample_batches(self, colours):
         """Samples the display window until BATCHES_TO_SEE batches have been seen one
-        after the other; returns them, each as (time first seen, photos seen). On a busy
-        machine a batch may be seen in few samples, and not every photo of it."""
+        after the other; returns them, each as (Moment it was first seen, photos seen).
+        On a busy machine a batch may be seen in few samples, and not every photo of it."""
         box = self.display_box()
-        least = SHOWN_SHARE * box[2] * box[3]
+        least = SHOWN_SHARE * box.width * box.height
         batches = []
         deadline = time.monotonic() + SAMPLING_TIMEOUT
+        previous = time.monotonic()
         while time.monotonic() < deadline:
-            seen_at = time.monotonic()
-            areas = solid_photos.colour_areas(solid_photos.grab(self.desktop.env, box),
-                                              colours)
+            began = time.monotonic()
+            areas = solid_photos.colour_areas(self.desktop.x.pixels(box), colours)
+            seen = Moment(previous, time.monotonic())
+            previous = began
             photos = {name for name, area in areas.items() if area >= least}
             if not photos:
-                continue  # fading, or between batches
-            if batches and photos & batches[-1][1]:
+                pass  # fading, or between batches
+            elif batches and photos & batches[-1][1]:
                 batches[-1][1].update(photos)
             else:
-                batches.append((seen_at, set(photos)))
+                batches.append((seen, set(photos)))
                 if len(batches) > BATCHES_TO_SEE:
                     return batches[:BATCHES_TO_SEE]
+            time.sleep(POLL_SECONDS)
         self.fail(f"saw only these batches in {SAMPLING_TIMEOUT} s: {batches}")
 
     def check_batches(self, batches):
@@ -98,7 +98,8 @@ class BatchScenarios(ScenarioCase):
         for (began, _), (next_began, _) in zip(batches, batches[1:]):
             # Seen only at full brightness, from the second of the batch's periods to the
             # end of its third: a batch may seem up to two periods shorter than it is.
-            self.assertGreater(next_began - began, BATCH_SECONDS - 2 * PERIOD_SECONDS,
+            self.assertGreater(next_began.latest - began.earliest,
+                               BATCH_SECONDS - 2 * PERIOD_SECONDS,
                                f"a batch ended before its {N} passes: {batches}")
         return first, second
 

@@ -7,13 +7,11 @@ no window, no process and no temporary photo behind."""
 import os
 import re
 import signal
-import time
 import unittest
 
-from scenario import GRACE, START, TICK, ScenarioCase
+from scenario import LATE_SLACK, START, ScenarioCase
 from session_manager import SessionManager
 
-TEMPORARY_PHOTO = "_.bmp"
 PHOTO_LINE = re.compile(r"^\d+枚目…$")
 RESTART_NEVER = 3  # XSMP's SmRestartNever
 PLACEMENT_KEYS = ("F1LEFT", "F1TOP", "F1W", "F1H", "F3LEFT", "F3TOP", "F3W", "F3H")
@@ -26,33 +24,23 @@ class EndScenarios(ScenarioCase):
     def start_show(self, **settings):
         self.start_scenario(**settings)
         self.tray_icons = self.desktop.tray_icons(self.norvi)
-        clicked = self.choose_from_tray(START)
-        self.wait_for_show(15)
-        return clicked
+        self.choose_from_tray(START)
+        self.wait_for_show(LATE_SLACK + 5)
 
-    def tilt_with_keys(self, clicked, *keys):
-        """Past the show's first seconds, tilts the scene with the placement keys."""
-        time.sleep(max(0.0, clicked + GRACE + TICK - time.monotonic()))
-        self.press_placement_keys(*keys)
-        time.sleep(TICK)
+    def tilt_with_keys(self, *keys, kakudo):
+        """Tilts the scene with the placement keys; returns once the program has taken
+        the tilt `kakudo` that an exit would keep."""
+        self.press_placement_keys(*keys, expected={"KAKUDO": f"{kakudo:f}"})
         self.assertTrue(self.showing())
 
     def assert_ended_cleanly(self):
-        pid = self.norvi.pid
-        self.assertEqual(self.desktop.wait_for_exit(self.norvi), 0)
-        self.assertFalse(self.lock_is_held(), "the instance lock is still held")
-        with self.assertRaises(ProcessLookupError, msg="a process of the program stayed"):
-            os.killpg(pid, 0)
-        self.assertEqual(self.desktop.tool(["xdotool", "search", "--name", "ノルビ"],
-                                           check=False).split(), [],
-                         "a window of the program stayed")
+        super().assert_ended_cleanly(self.norvi)
         for icon in self.tray_icons:
-            self.assertNotIn("Map State", self.desktop.tool(["xwininfo", "-id", icon],
-                                                            check=False), "the tray icon stayed")
-        self.assertNotIn(TEMPORARY_PHOTO, os.listdir(self.folder.photo_folder))
+            self.assertIsNone(self.desktop.x.geometry(icon), "the tray icon stayed")
 
     def test_sigterm_while_drawing_keeps_the_tilt_the_keys_gave(self):
-        self.tilt_with_keys(self.start_show(), "Left", "Left", "Left")
+        self.start_show()
+        self.tilt_with_keys("Left", "Left", "Left", kakudo=-3 * 0.1)
 
         self.norvi.send_signal(signal.SIGTERM)
         self.assert_ended_cleanly()
@@ -67,9 +55,9 @@ class EndScenarios(ScenarioCase):
         manager = SessionManager(self.desktop.env)
         self.addCleanup(manager.close)
         self.user_env["SESSION_MANAGER"] = manager.address
-        clicked = self.start_show()
+        self.start_show()
         manager.wait_for("registered", 20)
-        self.tilt_with_keys(clicked, "Right", "Right")
+        self.tilt_with_keys("Right", "Right", kakudo=2 * 0.1)
 
         manager.end_session()
         self.assertEqual(manager.wait_for("saved", 20), "saved 1")
@@ -101,8 +89,7 @@ class EndScenarios(ScenarioCase):
         self.user_env["DISPLAY"] = f":{display}"
         self.folder.set_settings(**self.TRAY_START, **self.SETTINGS)
         norvi = self.start_norvi()
-        self.wait_for(self.lock_is_held, "norvi to start", 20)
-        self.wait_for_placement_capture()
+        self.wait_for_placement_capture(norvi)
 
         os.killpg(server.pid, signal.SIGTERM)
         self.desktop.wait_for_exit(norvi)

@@ -2,12 +2,11 @@
 the version dialog is open, and after its running time TIME2 it stays away until the user
 has come back and left again."""
 
-import time
 import unittest
 
 from dialogs import shown_dialog
-from scenario import (ASK_QUIT, EARLY_SLACK, GRACE, LATE_SLACK, QUIT, STARTED, TICK,
-                      TIME_UP, ScenarioCase)
+from scenario import (ASK_QUIT, GRACE, LATE_SLACK, LOOK_PAST, QUIT, STARTED, TICK, TIME_UP,
+                      ScenarioCase, doing)
 
 # The log when a show has started: "OpenGLの初期化中", the batch build with one line per
 # photo, then "描画開始". Nine messages: the first has scrolled out of the eight lines.
@@ -19,7 +18,7 @@ class IdleScenarios(ScenarioCase):
         self.start_scenario(TIME1=4)
         touched = self.touch()
         shown = self.wait_for_show(self.time1 + LATE_SLACK + 5)
-        self.assert_came_between(shown, touched, self.time1, self.time1,
+        self.assert_came_between(shown, touched, self.time1, self.time1 + TICK,
                                  "the start by idleness")
         self.wait_for_drawing()
         self.assertEqual(self.lines(), START_LOG)
@@ -38,15 +37,14 @@ class IdleScenarios(ScenarioCase):
                 opened = self.choose_from_tray(*path)
                 dialog = self.wait_for(lambda: shown_dialog(self.norvi.pid, title, close),
                                        f"the dialog {title}", 20)
-                self.assert_no_show_until(opened + self.time1 + LATE_SLACK,
+                self.assert_no_show_until(opened.latest + self.time1 + LOOK_PAST,
                                           f"while the dialog {title} was open")
                 self.assertFalse(dialog.gone())
 
-                self.desktop.click(*dialog.button(close).center)
-                closed = time.monotonic()
+                closed = doing(lambda: self.desktop.click(*dialog.button(close).center))
                 self.wait_for(dialog.gone, f"the dialog {title} to close", 10)
                 shown = self.wait_for_show(self.time1 + LATE_SLACK + 5)
-                self.assert_came_between(shown, closed, self.time1, self.time1,
+                self.assert_came_between(shown, closed, self.time1, self.time1 + TICK,
                                          f"the start after the dialog {title} closed")
                 self.stop_programs()
 
@@ -59,7 +57,7 @@ class IdleScenarios(ScenarioCase):
         box = self.desktop.wait_for_message(self.norvi)
         self.assertEqual(box.text, ASK_QUIT)
         shown = self.wait_for_show(self.time1 + LATE_SLACK + 5)
-        self.assert_came_between(shown, asked, self.time1, self.time1,
+        self.assert_came_between(shown, asked, self.time1, self.time1 + TICK,
                                  "the start with the question open")
 
         # Past the show's first two seconds, the mouse ends it.
@@ -74,21 +72,20 @@ class IdleScenarios(ScenarioCase):
         self.start_scenario(TIME1=2, TIME2=4)
         touched = self.touch()
         shown = self.wait_for_show(self.time1 + LATE_SLACK + 5)
-        self.assert_came_between(shown, touched, self.time1, self.time1, "the first start")
+        self.assert_came_between(shown, touched, self.time1, self.time1 + TICK,
+                                 "the first start")
 
         stopped = self.wait_for_stop(self.time2 + LATE_SLACK + 5)
-        # Seen on screen a little after it began: the running time may end a little
-        # sooner after that.
-        self.assert_came_between(stopped, shown, self.time2 - EARLY_SLACK, self.time2,
+        self.assert_came_between(stopped, shown, self.time2, self.time2 + TICK,
                                  "the end of the running time")
         self.assert_stopped_for(TIME_UP)
         # Nobody came back: however long that lasts, no new show.
-        self.assert_no_show_until(stopped + self.time1 + LATE_SLACK,
+        self.assert_no_show_until(stopped.latest + self.time1 + LOOK_PAST,
                                   "again without input after the running time ended")
 
         touched = self.touch()
         shown = self.wait_for_show(self.time1 + LATE_SLACK + 5)
-        self.assert_came_between(shown, touched, self.time1, self.time1,
+        self.assert_came_between(shown, touched, self.time1, self.time1 + TICK,
                                  "the start after input and idleness")
 
 

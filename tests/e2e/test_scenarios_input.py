@@ -16,11 +16,11 @@ class InputScenarios(ScenarioCase):
     def test_input_ends_the_show_after_its_grace_and_the_next_waits_the_idle_time(self):
         self.start_scenario(TIME1=3)
         clicked = self.choose_from_tray(START)
-        # Moves that are recent only while the show is younger than two seconds: the
-        # show began after the click.
-        self.keep_touching_until(clicked + GRACE - 2 * TICK - 0.3)
-        self.wait_for_show(15)
-        self.assert_showing_until(clicked + GRACE + 3 * TICK,
+        # Moves that are recent (two ticks) only while the show is younger than two
+        # seconds: the show began after the click.
+        self.keep_touching_until(clicked.earliest + GRACE - 2 * TICK - 0.5)
+        shown = self.wait_for_show(LATE_SLACK + 5)
+        self.assert_showing_until(shown.latest + GRACE + 3 * TICK,
                                   "for input in its first two seconds")
         self.wait_for_drawing()
         self.assertNotIn(INPUT_SEEN, self.lines())
@@ -30,14 +30,15 @@ class InputScenarios(ScenarioCase):
         # The person goes on working for a while, then leaves.
         last = self.keep_touching_until(time.monotonic() + 1.5)
         shown = self.wait_for_show(self.time1 + LATE_SLACK + 5)
-        self.assert_came_between(shown, last, self.time1, self.time1,
+        self.assert_came_between(shown, last, self.time1, self.time1 + TICK,
                                  "the start after the last input")
 
     def test_shift_held_keeps_the_show_through_input_and_gives_it_the_keys(self):
         self.start_scenario(TIME1=600, KEYCHECK=1, KAKUDO="0", DZ="-2.3", DY="0")
-        clicked = self.choose_from_tray(START)
-        self.wait_for_show(15)
-        time.sleep(max(0.0, clicked + GRACE + TICK - time.monotonic()))
+        self.choose_from_tray(START)
+        shown = self.wait_for_show(LATE_SLACK + 5)
+        # Past the show's first seconds, in which input would not end it anyway.
+        time.sleep(max(0.0, shown.latest + GRACE + TICK - time.monotonic()))
 
         with self.shift_held():
             self.wait_for_keyboard()
@@ -45,9 +46,9 @@ class InputScenarios(ScenarioCase):
             while time.monotonic() < moving_until:
                 self.touch()
                 self.assertTrue(self.showing(), "the mouse stopped the show with Shift held")
-            self.desktop.tool(["xdotool", "key", "--delay", "40", "Left", "Left", "Left"])
-            time.sleep(2 * TICK)
-            self.assertTrue(self.showing(), "the placement keys stopped the show")
+            self.give_placement_keys(self.norvi, ["Left"] * 3, {"KAKUDO": f"{-3 * 0.1:f}"})
+            self.assert_showing_until(time.monotonic() + 2 * TICK,
+                                      "for the placement keys")
         released = time.monotonic()
 
         # Letting go of Shift is input too, but it does not end the show by itself.

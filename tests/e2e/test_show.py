@@ -6,7 +6,6 @@ import os
 import time
 import unittest
 
-from desktop import wait_until
 from norvi_case import NorviTestCase
 from show_view import START, ShowWindows, memo_lines, region
 
@@ -24,6 +23,8 @@ PLACEMENT = {"KAKUDO": "0", "DZ": "-2.3", "DY": "0", "KEYCHECK": 1}
 GRACE_SECONDS = 2.0
 TICK_SECONDS = 0.5
 IDLE_SECONDS = 2.0
+# The placement after ten steps right, two up and one F2.
+TILTED = {"KAKUDO": f"{0 + 10 * 0.1:f}", "DZ": f"{-2.3 - 2 * 0.02:f}", "DY": f"{0 + 0.02:f}"}
 SHOW_TIMEOUT = 30.0
 
 
@@ -115,9 +116,9 @@ class ShowTest(NorviTestCase):
         norvi = self.start_with()
         menu = self.desktop.open_tray_menu(norvi)
         self.desktop.choose(menu, START)
-        chosen = time.monotonic()
 
         self.wait(self.windows.display, "the display window")
+        shown = time.monotonic()
         self.wait(self.windows.panel, "the info panel")
         self.wait_for_drawing(norvi)
         self.wait_seen(self.photo_halves,
@@ -127,33 +128,34 @@ class ShowTest(NorviTestCase):
 
         # Placement keys, Shift held, past the first two seconds in which input is ignored
         # anyway: neither the click nor the keys stop the show.
-        wait_until(lambda: time.monotonic() > chosen + GRACE_SECONDS + TICK_SECONDS,
-                   "the end of the start's grace")
+        time.sleep(max(0.0, shown + GRACE_SECONDS + TICK_SECONDS - time.monotonic()))
         # Compared once the picture holds still (the fade-in over): then only the keys
         # move it up or down.
         before = self.wait_seen(self.steady_picture, lambda rows: rows[0] == rows[1],
                                 "the picture to hold still")[0]
-        self.desktop.tool(["xdotool", "keydown", "shift"])
+        x = self.desktop.x
+        x.key_down("Shift_L")
         try:
+            display = self.windows.display()[0]
             self.desktop.click(*self.display_box().center)
-            self.desktop.tool(["xdotool", "key", "--delay", "40", *["Right"] * 10,
-                               *["Up"] * 2, "F2"])
-            typed = time.monotonic()
+            self.desktop._wait(lambda: x.active_window() == display,
+                               "the clicked display window to get the keyboard", SHOW_TIMEOUT)
+            # Taken by the program at a tick of the monitor, which saw the keys as recent
+            # input with Shift held.
+            self.give_placement_keys(norvi, ["Right"] * 10 + ["Up"] * 2 + ["F2"], TILTED)
             self.wait_seen(self.picture, lambda now: now != before,
                            f"the picture to move from {before} after the placement keys")
-            # Long enough for a tick to have seen the input as recent.
-            time.sleep(max(0.0, typed + 2 * TICK_SECONDS + 0.2 - time.monotonic()))
             self.assertIsNotNone(self.windows.display(), "input with Shift held stopped it")
             self.assertIsNotNone(self.windows.panel())
             self.check_panel_above_display("after a click on the display window")
         finally:
-            self.desktop.tool(["xdotool", "keyup", "shift"])
+            x.key_up("Shift_L")
 
         # Shift released: the mouse now stops the show (once the release is a second old).
-        places = itertools.cycle(("600", "640"))
+        places = itertools.cycle((600, 640))
 
         def stopped_by_the_mouse():
-            self.desktop.tool(["xdotool", "mousemove", next(places), "500"])
+            x.move_pointer(next(places), 500)
             return self.windows.display() is None
         self.wait(stopped_by_the_mouse, "the mouse to stop the show")
         self.assertIsNone(self.windows.panel(), "the info panel stayed after the stop")
@@ -169,25 +171,22 @@ class ShowTest(NorviTestCase):
         self.desktop.answer(box, "はい")
         self.assertEqual(self.desktop.wait_for_exit(norvi), 0)
         settings = self.folder.settings()
-        self.assertEqual(settings["KAKUDO"], f"{0 + 10 * 0.1:f}")
-        self.assertEqual(settings["DZ"], f"{-2.3 - 2 * 0.02:f}")
-        self.assertEqual(settings["DY"], f"{0 + 0.02:f}")
+        self.assertEqual({key: settings[key] for key in TILTED}, TILTED)
 
     def test_show_starts_by_itself_after_the_idle_time(self):
         # TIME1 units of KEISUU ms.
         norvi = self.start_with(KEISUU=1000, TIME1=int(IDLE_SECONDS))
-        self.desktop.tool(["xdotool", "mousemove", "700", "300"])
-        self.desktop.tool(["xdotool", "mousemove", "701", "301"])
+        self.desktop.x.move_pointer(700, 300)
+        # The last input comes no sooner than this.
         idle_from = time.monotonic()
+        self.desktop.x.move_pointer(701, 301)
 
         shown = self.wait(lambda: self.windows.display() and time.monotonic(),
                           "the show to start by itself")
-        # Shown at the first tick past the idle time; a little is allowed for the clocks
-        # of the server and of this process, and for a busy machine.
+        # Not before the idle time (the server's idle counter and this process read the
+        # same clock); when after it is the monitor's unit tests' to say.
         self.assertGreaterEqual(shown - idle_from, IDLE_SECONDS - 0.2,
                                 "the show started before the idle time")
-        self.assertLess(shown - idle_from, IDLE_SECONDS + TICK_SECONDS + 3.5,
-                        "the show came long after the idle time")
         self.wait_for_drawing(norvi)
         self.assertIsNotNone(self.windows.panel())
 
