@@ -5,6 +5,7 @@
 #include "app/ShiftKeyWatch.h"
 #include "app/TForm1.h"
 #include "app/WriteBack.h"
+#include "photos/TextureBuilder.h"
 #include "platform/MessageBox.h"
 #include "render/CGL.h"
 
@@ -21,7 +22,7 @@ bool eventLoopEnded = false;
 // The display is gone: what lives in the X server went with it, and any call to it could
 // crash. The settings and the lock are all that is left to save.
 void shutDownWithoutDisplay() {
-    allocTex.pool.texturesAllocated = false;
+    abandonTextures(allocTex.pool);
     cgl.abandon();
     writeBackSettings(allocTex.settings);
     if (Form1)
@@ -55,10 +56,9 @@ void resetQuitRequest() {
 }
 
 void shutDown() {
+    // The display window holds the show; without it no show was ever started.
     if (Form1)
         Form1->releaseShow();
-    releaseTexturePool(allocTex.pool);
-    cgl.release();
     writeBackSettings(allocTex.settings);
     if (Form1)
         Form1->releaseInstanceMutex();

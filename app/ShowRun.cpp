@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 #include "platform/ProgressLog.h"
 #include "render/CGL.h"
+#include "render/InfoLog.h"
 #include "render/Pacing.h"
 #include "render/StripScene.h"
 
@@ -41,6 +42,10 @@ ShowStartResult ShowRun::begin(QWindow* window) {
     }
     applyProjection(window->width(), window->height());
     return ShowStartResult::Started;
+}
+
+uint32_t ShowRun::pauseMs() const {
+    return pacing_.sleepMs;
 }
 
 bool ShowRun::step() {
@@ -93,7 +98,12 @@ void ShowRun::drawFrame() {
     countFrame(pacing_, rate_, t);
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    drawTrack(scene, scene.P, core_.pool, core_.settings);
+    const bool fpsLineDue = drawTrack(scene, scene.P, core_.pool, core_.settings);
     drawTrack(scene, scene.Q, core_.pool, core_.settings);
     glFlush();
+    if (fpsLineDue && infoPanelReady) {
+        char text[32];
+        formatFpsLine(text, sizeof text, rate_.measured);
+        infoLog.setLine(0, text);
+    }
 }

@@ -4,6 +4,7 @@
 
 #include "photos/TextureBuilder.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -46,6 +47,8 @@ public:
     bool step();
     // The one way to stop: the frame loop and a build in progress end at their next check.
     void requestStop() { state_ = State::Stopped; }
+    // The pause after each frame, as the pacing has set it.
+    uint32_t pauseMs() const;
     // Why the last batch change ended the show; empty after a stop or while all is well.
     std::optional<BuildResult> failure() const { return failure_; }
 

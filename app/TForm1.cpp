@@ -53,6 +53,8 @@ void TForm1::FormCreate() {
 
     switch (instanceMutex_.tryLock()) {
     case platform::InstanceLockResult::Failed:
+        // The box says what failed; why goes where a developer looks.
+        qWarning("norvi: the instance lock cannot be made: %s", instanceMutex_.errorText().c_str());
         messages::showMessage("ミューテックスの作成を失敗しました。");
         requestQuit();
         return;

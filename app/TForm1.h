@@ -65,7 +65,6 @@ public:
     void releaseShow();
     // Gives up the single-instance lock if this instance holds it.
     void releaseInstanceMutex() { instanceMutex_.unlock(); }
-    const ShowRun& showRun() const { return showRun_; }
     // Asks for a show to start from the event loop, outside the caller's handler.
     void requestShowStart();
     void capturePlacement(WindowPlacement& placement) const;

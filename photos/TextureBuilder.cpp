@@ -159,6 +159,13 @@ void releaseTexturePool(TexturePool& pool) {
     releasePhotoScratch();
 }
 
+void abandonTextures(TexturePool& pool) {
+    pool.texturesAllocated = false;
+    pool.nameCount = 0;
+    pool.pixelBuffer.reset();
+    pool.pixelBufferBytes = 0;
+}
+
 void releaseTextures(TexturePool& pool) {
     addProgressLine("描画終了処理中");
     releaseTexturePool(pool);

@@ -59,3 +59,5 @@ bool allocateMesh(CTexture& slot, int32_t cols, int32_t rows);
 void releaseTextures(TexturePool& pool);
 // The same without the progress line, for the end of the program.
 void releaseTexturePool(TexturePool& pool);
+// Forgets the textures without a call to OpenGL, whose display is gone: the process ends.
+void abandonTextures(TexturePool& pool);

@@ -1,27 +1,12 @@
 #include "render/StripScene.h"
 
-#include "render/FrameRate.h"
-#include "render/InfoLog.h"
-
 #include <GL/gl.h>
-
-namespace {
-
-void writeFpsLine() {
-    if (!infoPanelReady)
-        return;
-    char text[32];
-    formatFpsLine(text, sizeof text, frameRate.measured);
-    infoLog.setLine(0, text);
-}
-
-} // namespace
 
 SceneBatch sceneBatch(TexturePool& pool, const AppSettings& settings) {
     return {pool.textureSlots, settings.L, settings.N};
 }
 
-void drawTrack(StripScene& scene, StripTrack& track, TexturePool& pool,
+bool drawTrack(StripScene& scene, StripTrack& track, TexturePool& pool,
                const AppSettings& settings) {
     const TrackFrame frame = advanceTrack(scene, track, sceneBatch(pool, settings));
     if (frame.grey)
@@ -44,8 +29,7 @@ void drawTrack(StripScene& scene, StripTrack& track, TexturePool& pool,
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    if (frame.writeFpsLine)
-        writeFpsLine();
+    return frame.writeFpsLine;
 }
 
 void drawStrip(const StripTrack& track, CTexture* slot, float start, float end, float depthOffset,

@@ -12,8 +12,9 @@ SceneBatch sceneBatch(TexturePool& pool, const AppSettings& settings);
 
 // Draws one track for its frameTime, placed by KAKUDO, DX, DY and DZ. The frame loop calls
 // it for the P track, then for the Q track, with the same clock reading stored in both;
-// the P track's call also rotates the strips of both tracks and may set batchDone.
-void drawTrack(StripScene& scene, StripTrack& track, TexturePool& pool,
+// the P track's call also rotates the strips of both tracks, may set batchDone, and says
+// whether the frame-rate line is due.
+bool drawTrack(StripScene& scene, StripTrack& track, TexturePool& pool,
                const AppSettings& settings);
 
 // Draws the strip [start, end] of the track with the slot's photo, texture

@@ -8,6 +8,7 @@
 #include "tests/support/RecordedLines.h"
 #include "render/CGL.h"
 #include "render/FrameRate.h"
+#include "render/InfoLog.h"
 #include "render/Pacing.h"
 #include "tests/photos/BmpBytes.h"
 #include "tests/support/TempFolder.h"
@@ -73,9 +74,9 @@ TEST_F(ShowRunTest, TheFirstBatchGoesToTheTracksAndEveryStepDrawsAFrame) {
     ASSERT_EQ(run.startBatch(), BuildResult::Built);
     EXPECT_EQ(run.state(), ShowRun::State::Drawing);
     EXPECT_EQ(pumps, 6); // after every photo, so that a stop can come in
-    std::vector<CTexture>& slots = core.pool.textureSlots;
-    EXPECT_EQ(core.scene.P.curStrip, &slots[2]);
-    EXPECT_EQ(core.scene.Q.nextStrip, &slots[5]);
+    std::vector<CTexture>& batch = core.pool.textureSlots;
+    EXPECT_EQ(core.scene.P.curStrip, &batch[2]);
+    EXPECT_EQ(core.scene.Q.nextStrip, &batch[5]);
     EXPECT_EQ(core.scene.P.startTime, 7000u);
 
     platform.fake.now = 7250;
@@ -89,6 +90,25 @@ TEST_F(ShowRunTest, TheFirstBatchGoesToTheTracksAndEveryStepDrawsAFrame) {
     EXPECT_FALSE(run.step());
     EXPECT_EQ(pacing.frameTick, 1) << "a stopped show draws no frame";
     EXPECT_FALSE(run.failure());
+}
+
+TEST_F(ShowRunTest, EveryTwentyFirstFrameWritesTheMeasuredRateOnThePanel) {
+    resetInfoPanel();
+    infoLog.attach(nullptr, 9, 1, 8);
+    markInfoPanelReady();
+    ASSERT_EQ(run.startBatch(), BuildResult::Built);
+    pacing.lastMeasure = platform.fake.now;
+    // A frame every 33 ms: ten of them measure 10000 / 330 frames per second.
+    auto frame = [this] {
+        platform.fake.now += 33;
+        return run.step();
+    };
+    for (int n = 1; n <= 20; ++n)
+        ASSERT_TRUE(frame());
+    EXPECT_EQ(infoLog.lines()[0], QString()) << "due on the 21st frame, not before";
+    ASSERT_TRUE(frame());
+    EXPECT_EQ(infoLog.lines()[0], QStringLiteral("fps = 30.3"));
+    resetInfoPanel();
 }
 
 TEST_F(ShowRunTest, ADoneBatchMakesWayForTheNextOneInThePreparingState) {

@@ -346,10 +346,19 @@ class Desktop:
 
     def answer(self, box, button):
         """Clicks the box's button whose label starts with `button` and waits until the
-        box has gone."""
-        self.click(*box.button_center(button))
-        self._wait(box.gone, f"the message box \"{box.text}\" to close after {button}",
-                   DEFAULT_TIMEOUT)
+        box has gone. A click that lands while the window manager is still placing the
+        box misses the button; while the box stays, its button is clicked again where it
+        is now."""
+        what = f"the message box \"{box.text}\" to close after {button}"
+        deadline = time.monotonic() + DEFAULT_TIMEOUT
+        while time.monotonic() < deadline:
+            self.click(*box.button_center(button))
+            try:
+                wait_until(box.gone, what, 3)
+                return
+            except AssertionError:
+                pass
+        self._wait(box.gone, what, 0)
 
     def tray_icons(self, process):
         """The program's icon windows embedded in trayer's panel, now."""
@@ -395,7 +404,9 @@ class Desktop:
         # accessibility bridge reports it; then the menu is closed and opened again.
         attempts = 3
         for attempt in range(attempts):
-            before = self._unmanaged_windows(process)
+            # Qt shows a menu again in the window it had: a menu window that was still
+            # closing counts as the one that opens now.
+            before = self._unmanaged_windows(process) - self._menu_windows
             with accessibility.MenuWatch(process.pid) as watch:
                 self.click(x, y, button=3)
                 try:

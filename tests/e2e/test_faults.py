@@ -251,9 +251,7 @@ class FaultsTest(NorviTestCase):
                 if run % 2 == 0:
                     # Into the write-back, once it has begun.
                     self.wait_for_write_back(norvi)
-                else:
-                    # Anywhere around it, also before it.
-                    time.sleep(self.rng.uniform(0, 0.05))
+                # Otherwise at once: before the write-back, or as it begins.
                 self.kill(norvi)
                 self.assert_settings_whole()
                 written = self.written_back()
