@@ -1,6 +1,7 @@
 #include "app/SessionEnd.h"
 
 #include "app/Application.h"
+#include "platform/MessageBox.h"
 
 #include <QGuiApplication>
 #include <QSessionManager>
@@ -43,6 +44,8 @@ void watchSessionEnd(QObject* owner) {
     QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
         char byte;
         (void)!::read(signalPipe[0], &byte, 1);
+        // A box open before the event loop runs would otherwise keep the program up.
+        messages::withdrawAll();
         endOfSession();
         requestQuit();
     });

@@ -8,7 +8,6 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgressLog.h"
 #include "render/CGL.h"
-#include "render/Pacing.h"
 #include "render/TForm3.h"
 
 #include <QCoreApplication>
@@ -75,7 +74,9 @@ void TForm1::startShow() {
         requestQuit();
         return;
     }
-    addProgressLine("描画開始");
+    // A stop during the first batch's build has said its lines already.
+    if (showRun_.running())
+        addProgressLine("描画開始");
     // A stop during the first batch's build has already set the state, perhaps to that of
     // the settings dialog it opened; that state must stand until the dialog closes.
     if (displayState.state == DisplayStateValue::Preparing)
@@ -121,7 +122,7 @@ void TForm1::runFrameLoop() {
         // The flush hands the frame to the renderer. Swapping after the pause lets a
         // software renderer (Mesa's llvmpipe) draw during it, as a graphics card would;
         // swapping first would make every frame wait for its drawing and then pause.
-        QThread::msleep(pacing.sleepMs);
+        QThread::msleep(showRun_.pauseMs());
         cgl.swapBuffers();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }

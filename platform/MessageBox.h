@@ -22,4 +22,9 @@ void setTitle(const std::string& title);
 // Installs a presenter in place of the real boxes; an empty one restores them.
 void setPresenter(Presenter presenter);
 
+// For a program that is ending: closes the open boxes (a question as if answered No) and
+// makes every later notice and question return at once, so that code waiting on a box
+// gets to its way out even before the event loop runs.
+void withdrawAll();
+
 } // namespace messages

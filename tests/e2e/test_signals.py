@@ -140,10 +140,8 @@ class SignalTest(NorviTestCase):
             with self.subTest(state=state, signal=signal.Signals(number).name):
                 self.end_by_signal(bring, number)
 
-    # Known fault: before the event loop runs, the signal's quit reaches no event loop.
-    # The program writes back and gives up its lock at once, but shows the question (and
-    # the next ones), or the message, until someone answers them, and only then ends.
-    @unittest.expectedFailure
+    # Before the event loop runs, a quit alone reaches no event loop: the open box and the
+    # ones the start-up would show next must give way, or the program stays up behind them.
     def test_a_signal_before_the_tray_ends_the_program_at_once(self):
         cases = [
             ("at the first-run question", self.first_run_question, signal.SIGINT),
