@@ -2,6 +2,7 @@
 
 #include "app/CAllocTex.h"
 #include "app/DisplayState.h"
+#include "app/PhotoSupply.h"
 #include "app/ShiftKeyWatch.h"
 #include "app/TForm1.h"
 #include "app/WriteBack.h"
@@ -22,6 +23,8 @@ bool eventLoopEnded = false;
 // The display is gone: what lives in the X server went with it, and any call to it could
 // crash. The settings and the lock are all that is left to save.
 void shutDownWithoutDisplay() {
+    if (photoSupply)
+        photoSupply->stop();
     abandonTextures(allocTex.pool);
     cgl.abandon();
     writeBackSettings(allocTex.settings);
@@ -56,6 +59,9 @@ void resetQuitRequest() {
 }
 
 void shutDown() {
+    // Before the lock goes: a next instance must not find this one still importing.
+    if (photoSupply)
+        photoSupply->stop();
     // The display window holds the show; without it no show was ever started.
     if (Form1)
         Form1->releaseShow();

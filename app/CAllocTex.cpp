@@ -1,6 +1,9 @@
 #include "app/CAllocTex.h"
 
+#include "photos/CTexture.h"
+#include "photos/DerivedPhotos.h"
 #include "photos/TextureBuilder.h"
+#include "platform/Files.h"
 #include "settings/CIniFile.h"
 
 CAllocTex allocTex;
@@ -10,8 +13,23 @@ CAllocTex::~CAllocTex() {
     releaseTexturePool(pool);
 }
 
+namespace {
+
+// Pictures to import count as photos to come; the folder is only listed, nothing is read.
+bool importsWillMakeUpTheNumber(const AppSettings& settings) {
+    if (settings.L < 1 || settings.L > maxTextures)
+        return false;
+    const auto names = platform::listDirectory(settings.photoFolderPath);
+    return names && countShowCandidates(*names) >= static_cast<std::size_t>(settings.L);
+}
+
+} // namespace
+
 bool setUpCatalogue(CAllocTex& core) {
-    switch (setUpCatalogue(core.catalogue, core.settings)) {
+    CatalogueResult result = setUpCatalogue(core.catalogue, core.settings);
+    if (result != CatalogueResult::Ready && importsWillMakeUpTheNumber(core.settings))
+        result = CatalogueResult::Ready;
+    switch (result) {
     case CatalogueResult::Ready:
         break;
     case CatalogueResult::TooFewPhotos:

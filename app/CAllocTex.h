@@ -27,5 +27,6 @@ public:
 extern CAllocTex allocTex;
 
 // Sets up the catalogue from the photo folder and sizes the texture slots to L. A folder
-// with fewer than L photos is recorded under ERRORMSG in the settings file.
+// with fewer than L photos is recorded under ERRORMSG in the settings file, unless pictures
+// waiting to be imported will make up the number: the shows then wait for them.
 bool setUpCatalogue(CAllocTex& core);

@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/CAllocTex.h"
 #include "app/DisplayState.h"
+#include "app/PhotoSupply.h"
 #include "app/SessionEnd.h"
 #include "app/ShiftKeyWatch.h"
 #include "app/TForm1.h"
@@ -11,6 +12,7 @@
 #include "platform/MessageBox.h"
 #include "render/TForm3.h"
 #include "settings/LoadSettings.h"
+#include "settings/ProgramFolder.h"
 #include "settings/TForm4.h"
 #include "shell/JapaneseFonts.h"
 #include "shell/TrayPictures.h"
@@ -32,6 +34,12 @@ int runForms(AppContext& context) {
     Form4 = &form4;
     // Closing the dialog returns the program to the idle state with a fresh idle period.
     QObject::connect(&form4, &TForm4::closed, [] { setDisplayState(DisplayStateValue::Idle); });
+
+    // Pictures are imported and the folder watched once the tray icon is up.
+    PhotoSupply supply(photoSupplySetup(context.core.settings, programFolder()));
+    photoSupply = &supply;
+    if (!quitRequested())
+        supply.start();
 
     int result = quitRequested() ? 0 : QApplication::exec();
     finishAfterEventLoop();

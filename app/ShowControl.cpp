@@ -2,6 +2,7 @@
 #include "app/Application.h"
 #include "app/CAllocTex.h"
 #include "app/DisplayState.h"
+#include "app/PhotoSupply.h"
 #include "app/ShiftKeyWatch.h"
 #include "app/TForm1.h"
 #include "photos/TextureBuilder.h"
@@ -9,6 +10,7 @@
 #include "platform/ProgressLog.h"
 #include "render/CGL.h"
 #include "render/TForm3.h"
+#include "settings/CIniFile.h"
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>
@@ -17,18 +19,25 @@
 
 namespace {
 
+const char* const tooFewPhotosMessage = "初期化を失敗しました。";
+
 const char* startFailureMessage(ShowStartResult result) {
     switch (result) {
     case ShowStartResult::NoContext:
         return "OpenGLの初期化(1)を失敗しました。";
     case ShowStartResult::NotPrepared:
         return "OpenGLの初期化(2)を失敗しました。";
-    case ShowStartResult::PhotoFailed:
-        return "テクスチャの作成を失敗しました。";
+    case ShowStartResult::TooFewPhotos:
+        return tooFewPhotosMessage;
     case ShowStartResult::Started:
         break;
     }
     return nullptr;
+}
+
+// As at the start-up, the settings file keeps why the program ends.
+void recordTooFewPhotos() {
+    settingsFile.writeString("ERRORMSG", "画像ファイルが足りない");
 }
 
 } // namespace
@@ -54,6 +63,8 @@ void TForm1::requestShowStart() {
 }
 
 void TForm1::startShow() {
+    if (!beginShowSupply(core_))
+        return;
     const AppSettings& s = core_.settings;
     core_.scene.fadeInPeak = 0;
     autoStartBlocked = true;
@@ -68,9 +79,12 @@ void TForm1::startShow() {
         Form3->raise();
     const ShowStartResult started = showRun_.begin(this);
     if (const char* failure = startFailureMessage(started)) {
+        if (started == ShowStartResult::TooFewPhotos)
+            recordTooFewPhotos();
         messages::showMessage(failure);
         releaseTextures(core_.pool);
         cgl.release();
+        endShowSupply();
         requestQuit();
         return;
     }
@@ -84,6 +98,7 @@ void TForm1::startShow() {
     runFrameLoop();
     if (showRunning())
         setDisplayState(DisplayStateValue::Idle);
+    endShowSupply();
 }
 
 void TForm1::stopShow() {
@@ -126,8 +141,14 @@ void TForm1::runFrameLoop() {
         cgl.swapBuffers();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
-    if (showRun_.failure()) {
+    if (const std::optional<BuildResult> failure = showRun_.failure()) {
         stopShow();
-        messages::showMessage("テクスチャの作成を失敗しました。");
+        if (*failure == BuildResult::TooFewPhotos) {
+            recordTooFewPhotos();
+            messages::showMessage(tooFewPhotosMessage);
+            requestQuit();
+        } else {
+            messages::showMessage("テクスチャの作成を失敗しました。");
+        }
     }
 }

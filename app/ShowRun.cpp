@@ -2,6 +2,7 @@
 
 #include "app/CAllocTex.h"
 #include "app/DisplayState.h"
+#include "platform/MessageBox.h"
 #include "platform/Platform.h"
 #include "platform/ProgressLog.h"
 #include "render/CGL.h"
@@ -33,9 +34,9 @@ ShowStartResult ShowRun::begin(QWindow* window) {
     case BuildResult::NotPrepared:
         state_ = State::Stopped;
         return ShowStartResult::NotPrepared;
-    case BuildResult::PhotoFailed:
+    case BuildResult::TooFewPhotos:
         state_ = State::Stopped;
-        return ShowStartResult::PhotoFailed;
+        return ShowStartResult::TooFewPhotos;
     case BuildResult::Built:
     case BuildResult::Stopped:
         break;
@@ -59,10 +60,14 @@ bool ShowRun::step() {
 
 BuildResult ShowRun::startBatch() {
     state_ = State::Building;
+    const std::size_t setAsideBefore = core_.catalogue.setAside.size();
     const BuildResult result = buildBatch(core_.pool, core_.catalogue, core_.settings, [this] {
         pumpEvents_();
         return state_ != State::Stopped;
     });
+    // Once per build however many photos failed: the progress lines name each of them.
+    if (core_.catalogue.setAside.size() > setAsideBefore)
+        messages::notify("テクスチャの作成を失敗しました。");
     if (result != BuildResult::Built)
         return result;
     startScene(core_.scene, core_.pool.textureSlots, core_.settings,

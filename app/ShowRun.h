@@ -15,10 +15,10 @@ struct FrameRate;
 struct PacingState;
 
 enum class ShowStartResult {
-    Started,     // the first batch is on the tracks (or a stop came while it was built)
-    NoContext,   // the OpenGL context cannot be made
-    NotPrepared, // the first batch cannot be prepared
-    PhotoFailed, // a photo of the first batch cannot be made into a texture
+    Started,      // the first batch is on the tracks (or a stop came while it was built)
+    NoContext,    // the OpenGL context cannot be made
+    NotPrepared,  // the first batch cannot be prepared
+    TooFewPhotos, // fewer than L photos are left once those that failed are set aside
 };
 
 class ShowRun {
@@ -40,7 +40,8 @@ public:
     // Makes the context on `window`, starts the first batch and sets the projection.
     ShowStartResult begin(QWindow* window);
     // Builds the batch at the catalogue's window and hands it to the tracks; the show's
-    // context must be current. Drawing once it is built.
+    // context must be current. Drawing once it is built. Photos set aside by the build are
+    // told in a notice that leaves the show running.
     BuildResult startBatch();
     // Draws one frame (and first changes to the next batch when this one is done). False
     // when the show is over: a stop was requested, or the next batch failed (failure()).

@@ -78,7 +78,7 @@ void TForm2::FormCreate() {
     settingsLoaded = true;
     loaded_ = true;
     if (core_.settings.ANGSW == 1)
-        convertNewPhotos();
+        convertNewPhotos(core_.settings.BMPWIDTH, core_.settings.BMPHEIGHT);
     settingsFile.writeString(
         "STARTUPFOLDER", platform::current().specialFolderPath(platform::SpecialFolder::Startup));
     settingsFile.writeString(

@@ -1,5 +1,6 @@
 // Time to build one photo of a batch into a texture: file copy and restore (ANG 1),
-// BMP decode, texel copy, fades and upload, for 24-bit photos of the texture's size.
+// BMP decode, texel copy, fades and upload (with the mipmap levels when smooth), for
+// 24-bit photos of the texture's size.
 #include "tests/photos/BmpBytes.h"
 
 #include "HeadlessGL.h"
@@ -34,10 +35,11 @@ public:
     std::string path;
 };
 
-// args: texture side, ANG.
+// args: texture side, ANG, SMOOTH (mipmapped linear filtering: the levels are made too).
 void BM_BuildPhoto(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
     const int ang = static_cast<int>(state.range(1));
+    const int smooth = static_cast<int>(state.range(2));
     HeadlessGL gl(16, 16);
     if (!gl.ok()) {
         state.SkipWithError("no headless OpenGL context");
@@ -52,6 +54,7 @@ void BM_BuildPhoto(benchmark::State& state) {
     settings.ALPHAX = side / 8;
     settings.ALPHAY = side * 3 / 4;
     settings.ANG = ang;
+    settings.SMOOTH = smooth;
     settings.yoko = settings.tate = 10;
     settings.photoFolderPath = folder.path;
     PhotoCatalogue catalogue;
@@ -87,8 +90,8 @@ void BM_BuildPhoto(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BuildPhoto)
-    ->ArgNames({"side", "ANG"})
-    ->ArgsProduct({{256, 512, 1024}, {0, 1}})
+    ->ArgNames({"side", "ANG", "SMOOTH"})
+    ->ArgsProduct({{256, 512, 1024}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -23,8 +23,11 @@ def make_photos(generator, folder, count, width, height):
 
 
 class NorviFolder(ProgramFolder):
-    def __init__(self, build_dir, parent, photo_count=14, photo_side=256):
+    def __init__(self, build_dir, parent, photo_count=14, photo_side=None):
         super().__init__(os.path.join(build_dir, "norvi"), parent)
+        # Photos of the texture size the settings ask for, as the shipped samples are.
+        if photo_side is None:
+            photo_side = int(self.setting("BMPWIDTH"))
         self.generator = os.path.join(build_dir, "dist", "samples", "make_sample_photos")
         # The program converts its photos in place; the originals stay apart for the peer.
         originals = os.path.join(parent, "sample-photos")

@@ -1,21 +1,29 @@
 // Time to import one photo as people have them: decode (a JPEG reduced by the decoder),
 // turn upright, crop and average down to the texture size. The photos are generated once:
-// a 12 MP JPEG as a phone writes it, a 4K PNG and a 12 MP HEIC.
+// a 12 MP JPEG as a phone writes it, a 4K PNG and a 12 MP HEIC. Then a whole folder of
+// phone photos, imported the way the program's background import goes through it.
 #include "tests/photos/ImportFixtures.h"
 
+#include "photos/DerivedPhotos.h"
 #include "photos/ImageFit.h"
+#include "photos/ImportJob.h"
 #include "photos/PhotoImport.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -123,6 +131,88 @@ void BM_FillResample4K(benchmark::State& state) {
     }
 }
 
+int64_t nowNs() {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A folder of `count` names for the one 12 MP JPEG (hard links: the page cache holds the
+// bytes, as it does right after a copy into the folder), old enough that none settles.
+std::string phoneFolder(const std::string& parent, const std::string& jpeg, int count) {
+    const std::string folder = parent + "/folder";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    char name[32];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(name, sizeof name, "/IMG_%04d.jpg", i);
+        std::filesystem::create_hard_link(jpeg, folder + name);
+    }
+    std::filesystem::last_write_time(jpeg, std::filesystem::file_time_type::clock::now() -
+                                               std::chrono::minutes(1));
+    return folder;
+}
+
+// args: photos, workers, texture side. What the program's photo supply does: one plan,
+// then every original in turn through importIntoFolder (the program has one worker; two
+// show what both cores give). The derived photos are written and synced to the disk.
+void BM_ImportFolder(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const int workers = static_cast<int>(state.range(1));
+    const int side = static_cast<int>(state.range(2));
+    const std::string& jpeg = photos().path("jpeg");
+    if (jpeg.empty()) {
+        state.SkipWithError("no jpeg photo could be made");
+        return;
+    }
+    const std::string parent = std::filesystem::path(jpeg).parent_path();
+    const ImportTarget target{side, side, true, true};
+    double planSeconds = 0;
+    double replanSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string folder = phoneFolder(parent, jpeg, count);
+        state.ResumeTiming();
+        auto started = std::chrono::steady_clock::now();
+        const ImportPlan plan = planImports(folder, target, nowNs(), 0);
+        planSeconds += secondsSince(started);
+        std::atomic<std::size_t> next{0};
+        std::atomic<int> imported{0};
+        auto work = [&] {
+            for (std::size_t i = 0; (i = next++) < plan.toImport.size();)
+                if (importIntoFolder(folder, plan.toImport[i], target).result ==
+                    ImportJobResult::Imported)
+                    ++imported;
+        };
+        std::vector<std::thread> helpers;
+        for (int w = 1; w < workers; ++w)
+            helpers.emplace_back(work);
+        work();
+        for (std::thread& helper : helpers)
+            helper.join();
+        state.PauseTiming();
+        // The look the program takes at every change of the folder, once all is imported.
+        started = std::chrono::steady_clock::now();
+        const ImportPlan again = planImports(folder, target, nowNs(), 0);
+        replanSeconds += secondsSince(started);
+        std::filesystem::remove_all(folder);
+        if (imported != count || !again.toImport.empty()) {
+            state.SkipWithError("not every photo was imported");
+            return;
+        }
+        state.ResumeTiming();
+    }
+    const double rounds = double(state.iterations());
+    state.counters["photos_per_s"] =
+        benchmark::Counter(double(count) * rounds, benchmark::Counter::kIsRate);
+    state.counters["plan_ms"] = 1000 * planSeconds / rounds;
+    state.counters["replan_ms"] = 1000 * replanSeconds / rounds;
+}
+
 BENCHMARK(BM_ImportJpeg12MP)
     ->ArgName("side")
     ->Arg(256)
@@ -142,6 +232,13 @@ BENCHMARK(BM_ImportHeic12MP)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_FillResample4K)->ArgName("side")->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportFolder)
+    ->ArgNames({"photos", "workers", "side"})
+    ->Args({1000, 1, 1024})
+    ->Args({1000, 2, 1024})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 } // namespace
 

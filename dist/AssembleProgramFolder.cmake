@@ -14,8 +14,20 @@ endif()
 if(NOT EXISTS ${TARGET}/Settei.ini)
     file(COPY ${SOURCE}/Settei.ini DESTINATION ${TARGET})
 endif()
-# The generator writes nothing when the folder already holds photos.
-execute_process(COMMAND ${SAMPLES} ${TARGET}/bmp 14 256 256 RESULT_VARIABLE result)
+# The samples are painted at the texture size the shipped settings use, so that they fill
+# their strips. The generator writes nothing when the folder already holds photos.
+file(STRINGS ${SOURCE}/Settei.ini side_lines REGEX "^BMP(WIDTH|HEIGHT)=[0-9]+")
+set(sample_width 256)
+set(sample_height 256)
+foreach(line ${side_lines})
+    if(line MATCHES "^BMPWIDTH=([0-9]+)")
+        set(sample_width ${CMAKE_MATCH_1})
+    elseif(line MATCHES "^BMPHEIGHT=([0-9]+)")
+        set(sample_height ${CMAKE_MATCH_1})
+    endif()
+endforeach()
+execute_process(COMMAND ${SAMPLES} ${TARGET}/bmp 14 ${sample_width} ${sample_height}
+                RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "The sample photos could not be made (${result})")
 endif()

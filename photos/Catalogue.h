@@ -5,6 +5,7 @@
 #include "settings/AppSettings.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ struct PhotoCatalogue {
     std::vector<std::string> photoFiles; // bare file names, in show order
     int32_t usablePhotoCount = 0;        // L x (photos found div L)
     int32_t batchOffset = 0;             // index of the current batch's first photo
+    // Photos that failed to load, taken out of photoFiles for the rest of the run; a new
+    // listing of the folder leaves them out too, so each is reported only once.
+    std::set<std::string> setAside;
 };
 
 // One element of the shuffle.

@@ -1,5 +1,6 @@
 #include "photos/ConvertNewPhotos.h"
 
+#include "photos/DerivedPhotos.h"
 #include "photos/FolderList.h"
 #include "photos/PhotoFileForm.h"
 #include "platform/Files.h"
@@ -62,7 +63,7 @@ bool changeExtensions(const std::string& folder, const std::vector<std::string>&
     return ok;
 }
 
-void convertNewPhotos(const std::string& folder) {
+void convertNewPhotos(const std::string& folder, const ConvertiblePhoto& convertible) {
     std::vector<std::string> list;
     if (!listFolder(folder, "*.bmp", list))
         return;
@@ -70,6 +71,8 @@ void convertNewPhotos(const std::string& folder) {
     // after it stay plain under ".bmp" for the next start. A photo that cannot be read or
     // is too short to scramble stops the conversion silently, a name that is taken says so.
     for (const std::string& name : list) {
+        if (convertible && !convertible(name))
+            continue;
         const Conversion result = convertPhoto(folder, name);
         if (result == Conversion::Unreadable)
             return;
@@ -80,6 +83,14 @@ void convertNewPhotos(const std::string& folder) {
     }
 }
 
-void convertNewPhotos() {
-    convertNewPhotos(programFolder() + "/bmp");
+ConvertiblePhoto ofTextureSize(const std::string& folder, int width, int height) {
+    return [folder, width, height](const std::string& name) {
+        const auto size = readBmpSize(platform::joinPath(folder, name));
+        return !size || (size->width == width && size->height == height);
+    };
+}
+
+void convertNewPhotos(int textureWidth, int textureHeight) {
+    const std::string folder = programFolder() + "/bmp";
+    convertNewPhotos(folder, ofTextureSize(folder, textureWidth, textureHeight));
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@ bool changeExtensions(const std::string& folder, const std::vector<std::string>&
 // an error and shows nothing; a file that cannot be read or scrambled stops the conversion
 // silently; a ".dat" name that is taken stops it with "拡張子の変更を失敗", unless that file
 // is the photo's scrambled form (left by a conversion cut short), which is then kept.
-void convertNewPhotos(const std::string& folder);
-// The same for the folder "bmp" in the program folder.
-void convertNewPhotos();
+// Files for which `convertible` says false are passed over and stay as they are.
+using ConvertiblePhoto = std::function<bool(const std::string& name)>;
+void convertNewPhotos(const std::string& folder, const ConvertiblePhoto& convertible = {});
+// True unless the file is a BMP of another size than width x height: those are imported,
+// fitted to the texture, and kept.
+ConvertiblePhoto ofTextureSize(const std::string& folder, int width, int height);
+// The same for the folder "bmp" in the program folder, BMPs of the texture size only.
+void convertNewPhotos(int textureWidth, int textureHeight);

@@ -3,13 +3,17 @@
 #include "photos/PhotoFades.h"
 #include "photos/PhotoFileForm.h"
 #include "photos/PhotoLoader.h"
+#include "photos/TextureFiltering.h"
 #include "platform/Files.h"
 #include "platform/ProgressLog.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <limits>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -52,25 +56,37 @@ bool loadPhoto(const AppSettings& settings, const CTexture& slot, const std::str
 
 } // namespace
 
-BuildResult buildBatch(TexturePool& pool, const PhotoCatalogue& catalogue,
-                       const AppSettings& settings, const KeepBuilding& keepGoing) {
+BuildResult buildBatch(TexturePool& pool, PhotoCatalogue& catalogue, const AppSettings& settings,
+                       const KeepBuilding& keepGoing) {
     const int32_t L = settings.L;
     pool.texturesAllocated = true;
     addProgressLine("テクスチャ作成開始");
     if (!batchFits(pool, catalogue, L))
         return BuildResult::NotPrepared;
 
-    for (int32_t i = 0; i < L; ++i) {
+    bool namesReady = false;
+    for (int32_t i = 0; i < L;) {
         addProgressLine(std::to_string(i + 1) + "枚目…");
-        if (i == 0 && !prepareTextureNames(pool, L, settings.BMPWIDTH, settings.BMPHEIGHT))
+        if (!namesReady && !prepareTextureNames(pool, L, settings.BMPWIDTH, settings.BMPHEIGHT))
             return BuildResult::NotPrepared;
+        namesReady = true;
         const PhotoTextureSpec spec{i % 2 == 1 ? settings.ALPHAX : 0, settings.ALPHAY,
                                     settings.BMPWIDTH, settings.BMPHEIGHT};
         CTexture& slot = pool.textureSlots[static_cast<std::size_t>(i)];
-        const std::string& name =
-            catalogue.photoFiles[static_cast<std::size_t>(catalogue.batchOffset + i)];
-        if (!makePhotoTexture(pool, settings, slot, i, name, spec))
-            return BuildResult::PhotoFailed;
+        const std::size_t entry = static_cast<std::size_t>(catalogue.batchOffset + i);
+        const std::string name = catalogue.photoFiles[entry];
+        if (makePhotoTexture(pool, settings, slot, i, name, spec)) {
+            ++i;
+        } else {
+            if (!catalogue.setAside.contains(name))
+                addProgressLine("「" + name + "」を読めません");
+            const int32_t offset = catalogue.batchOffset;
+            if (!setPhotoAside(catalogue, entry, L))
+                return BuildResult::TooFewPhotos;
+            // The window went back to the first batch: its photos fill the slots anew.
+            if (catalogue.batchOffset != offset)
+                i = 0;
+        }
         // A stop (show stop or quit) arrives while events are processed here; it has
         // released the pool already, so the build only has to get out.
         if (keepGoing && !keepGoing())
@@ -84,13 +100,42 @@ BuildResult buildBatch(TexturePool& pool, const PhotoCatalogue& catalogue,
     return BuildResult::Built;
 }
 
-void uploadTexture(uint32_t name, int32_t width, int32_t height, const uint8_t* texels) {
+bool setPhotoAside(PhotoCatalogue& catalogue, std::size_t entry, int32_t L) {
+    std::vector<std::string>& files = catalogue.photoFiles;
+    if (entry < files.size()) {
+        catalogue.setAside.insert(files[entry]);
+        files.erase(files.begin() + static_cast<std::ptrdiff_t>(entry));
+    }
+    const std::size_t batches =
+        L > 0 ? std::min(files.size() / static_cast<std::size_t>(L),
+                         static_cast<std::size_t>(std::numeric_limits<int32_t>::max() / L))
+              : 0;
+    catalogue.usablePhotoCount = L * static_cast<int32_t>(batches);
+    // The window stays a whole batch at a multiple of L, where advanceBatch expects it.
+    if (catalogue.batchOffset + L > catalogue.usablePhotoCount)
+        catalogue.batchOffset = 0;
+    return batches > 0;
+}
+
+void uploadTexture(uint32_t name, int32_t width, int32_t height, const uint8_t* texels,
+                   const TextureFiltering& filtering) {
     glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filtering.magnify);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filtering.minify);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    if (filtering.mipmapped) {
+        // Each level is halved from the one before, in place after the first.
+        std::vector<uint8_t> level(texelBytes(mipSide(width, 1), mipSide(height, 1)));
+        const uint8_t* from = texels;
+        for (int32_t k = 1; k < mipLevelCount(width, height) && !level.empty(); ++k) {
+            halveTexels(from, mipSide(width, k - 1), mipSide(height, k - 1), level.data());
+            from = level.data();
+            glTexImage2D(GL_TEXTURE_2D, k, GL_RGBA, mipSide(width, k), mipSide(height, k), 0,
+                         GL_RGBA, GL_UNSIGNED_BYTE, from);
+        }
+    }
     glEnable(GL_TEXTURE_2D);
     // The scene's fades set the current colour; modulate lets it scale the texels.
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -109,7 +154,8 @@ bool makePhotoTexture(TexturePool& pool, const AppSettings& settings, CTexture& 
     if (!loadPhoto(settings, slot, name, texels))
         return false;
     writeFades(texels, spec.width, spec.height, spec.fadeWidth, spec.fadeStartRow);
-    uploadTexture(pool.textureNames[index], spec.width, spec.height, texels.data());
+    uploadTexture(pool.textureNames[index], spec.width, spec.height, texels.data(),
+                  textureFiltering(settings.SMOOTH == 1));
     return true;
 }
 

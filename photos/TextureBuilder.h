@@ -3,18 +3,20 @@
 #pragma once
 
 #include "photos/Catalogue.h"
+#include "photos/TextureFiltering.h"
 #include "photos/TexturePool.h"
 #include "settings/AppSettings.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 
 enum class BuildResult {
     Built,
-    NotPrepared, // texture names, pixel buffer or meshes cannot be prepared
-    PhotoFailed, // a photo cannot be made into a texture
-    Stopped,     // the caller asked to stop while the batch was being built
+    NotPrepared,  // texture names, pixel buffer or meshes cannot be prepared
+    TooFewPhotos, // photos that failed were set aside, and fewer than L remain
+    Stopped,      // the caller asked to stop while the batch was being built
 };
 
 // Asked after every photo; processes pending events and says whether to go on.
@@ -25,14 +27,24 @@ using KeepBuilding = std::function<bool()>;
 // stop request can arrive; a stop is honoured before the next photo and once more before
 // the meshes are touched, and gives Stopped. The show's OpenGL context must be current.
 //
+// A photo that fails (unreadable, not a complete BMP, a folder, a plain photo read while
+// ANG is 1) costs only itself: it is named in a progress line the first time, set aside
+// (setPhotoAside) and its slot is built from the photo that moves up in its place, so a
+// built batch always holds L good photos. The failed photo leaves no temporary file behind.
+// When fewer than L photos remain the build gives TooFewPhotos.
+//
 // A batch the pool cannot hold (L outside 6..64 or odd, fewer slots than L, fewer
 // catalogue entries than batchOffset + L), a texture size outside 1..16384 or a mesh that
-// cannot be allocated gives NotPrepared. A photo that fails (unreadable, not a complete BMP,
-// a folder, a plain photo read while ANG is 1) gives PhotoFailed; the build stops at that
-// photo and leaves no temporary file behind. Either way the textures made so far stay
+// cannot be allocated gives NotPrepared. Whatever the result, the textures made so far stay
 // allocated until releaseTextures.
-BuildResult buildBatch(TexturePool& pool, const PhotoCatalogue& catalogue,
-                       const AppSettings& settings, const KeepBuilding& keepGoing);
+BuildResult buildBatch(TexturePool& pool, PhotoCatalogue& catalogue, const AppSettings& settings,
+                       const KeepBuilding& keepGoing);
+
+// Takes catalogue entry `entry` out of the show order for the rest of the run and records its
+// name in setAside. The usable photos are counted again (L x (entries div L)); the batch
+// window keeps its offset, or goes back to the first batch when it no longer lies within
+// them. False when fewer than L photos remain.
+bool setPhotoAside(PhotoCatalogue& catalogue, std::size_t entry, int32_t L);
 
 // One photo into the texture pool.textureNames[index]: reads `name` from the photo folder
 // (through a restored copy "_.bmp" when ANG is 1), writes the fades and uploads it.
@@ -48,8 +60,10 @@ bool makePhotoTexture(TexturePool& pool, const AppSettings& settings, CTexture& 
 // when it is absent (or too small).
 bool prepareTextureNames(TexturePool& pool, int32_t count, int32_t width, int32_t height);
 // Uploads width x height RGBA texels as texture `name` the way every photo is uploaded:
-// nearest filtering, clamped, modulated by the current colour.
-void uploadTexture(uint32_t name, int32_t width, int32_t height, const uint8_t* texels);
+// filtered as asked (nearest unless told otherwise), clamped, modulated by the current
+// colour. Mipmapped filtering uploads every level down to 1 x 1.
+void uploadTexture(uint32_t name, int32_t width, int32_t height, const uint8_t* texels,
+                   const TextureFiltering& filtering = textureFiltering(false));
 // Gives the slot a mesh of (cols + 1) x (rows + 1) points; on failure the slot keeps the
 // mesh it had.
 bool allocateMesh(CTexture& slot, int32_t cols, int32_t rows);

@@ -14,6 +14,8 @@ bool writeAll(int fd, const char* data, size_t size);
 bool fileExists(const std::string& path); // anything at path, a folder included
 bool isRegularFile(const std::string& path);
 bool isDirectory(const std::string& path);
+// Both paths exist and name the same file or folder (through links, "..", other spellings).
+bool sameFile(const std::string& a, const std::string& b);
 std::optional<std::string> readFile(const std::string& path);
 // Writes a new file beside `path` and renames it over `path`, so that a crash leaves
 // either the old or the new contents, never a mix. Keeps the old file's permissions; false

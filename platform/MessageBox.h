@@ -1,5 +1,7 @@
-// Modal message boxes: notices with an OK button and Yes/No questions. Tests replace the
-// presenter to see what would be shown and to answer questions.
+// Message boxes: modal notices with an OK button, Yes/No questions, and notices that leave
+// the program running. Tests replace the presenter to see what would be shown and to answer
+// questions. A box shown while a window of ours stays on top (a running show) stays on top
+// too, or it would hide under it.
 #pragma once
 
 #include <functional>
@@ -9,6 +11,9 @@ namespace messages {
 
 // Shows `text` with an OK button and returns when the user has closed it.
 void showMessage(const std::string& text);
+// Shows `text` with an OK button above every window and returns at once, so that a running
+// show goes on while it is open. Through the presenter's `show` when one is installed.
+void notify(const std::string& text);
 // Asks `text` with Yes and No buttons under `caption`; true on Yes.
 bool askYesNo(const std::string& text, const std::string& caption);
 
@@ -24,7 +29,8 @@ void setPresenter(Presenter presenter);
 
 // For a program that is ending: closes the open boxes (a question as if answered No) and
 // makes every later notice and question return at once, so that code waiting on a box
-// gets to its way out even before the event loop runs.
+// gets to its way out even before the event loop runs. Notices from `notify` still open
+// go too; they also go when the event loop ends.
 void withdrawAll();
 
 } // namespace messages

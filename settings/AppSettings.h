@@ -30,13 +30,16 @@ struct AppSettings {
     int32_t F3DIALOG = 0;
     int32_t KEYCHECK = 0;
     int32_t BMPWIDTH = 0, BMPHEIGHT = 0;
+    // 1: photos drawn with linear, mipmapped filtering; 0 (and any other value, and a file
+    // without the key) keeps the nearest texel, as files written on Windows expect.
+    int32_t SMOOTH = 0;
     float DX = 0, DY = 0, DZ = 0;
     float KAKUDO = 0;
     int32_t ALPHAX = 0, ALPHAY = 0;
     int32_t yoko = 0, tate = 0;
     float w = 0, v = 0;
     int32_t LOOPMS = 0;
-    std::string photoFolderPath; // not a key: programFolder + "/" + BMPFOLDER
+    std::string photoFolderPath; // not a key: BMPFOLDER, inside the program folder unless absolute
     std::string BMPFOLDER;
     int32_t L = 0;
     int32_t N = 0;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 DialogValues dialogValues;
@@ -90,6 +91,15 @@ int32_t truncateToInt(float value) {
 
 } // namespace
 
+std::string photoFolderPathFor(const std::string& programFolder, const std::string& bmpFolder,
+                               const std::string& home) {
+    if (!bmpFolder.empty() && bmpFolder[0] == '/')
+        return bmpFolder;
+    if (!home.empty() && (bmpFolder == "~" || bmpFolder.starts_with("~/")))
+        return home + bmpFolder.substr(1);
+    return programFolder + "/" + bmpFolder;
+}
+
 bool loadSettings(AppSettings& s, float& fpsTarget, DialogValues& d, std::string& badKey) {
     badKey.clear();
     CIniFile& file = settingsFile;
@@ -104,12 +114,16 @@ bool loadSettings(AppSettings& s, float& fpsTarget, DialogValues& d, std::string
         loaded.*key.member = file.readInt(key.name);
     for (const RealKey& key : realKeys)
         loaded.*key.member = file.readReal(key.name);
+    // An on/off key like the others, on exactly when 1; absent in every Windows-made file.
+    loaded.SMOOTH = file.readInt("SMOOTH") == 1 ? 1 : 0;
     loaded.SHORTCUT = file.readString("SHORTCUT").value_or("");
     loaded.BMPFOLDER = file.readString("BMPFOLDER").value_or("");
     readCorners(file, 'p', loaded.p);
     readCorners(file, 'q', loaded.q);
     float fps = file.readReal("FPS");
-    loaded.photoFolderPath = programFolder() + "/" + loaded.BMPFOLDER;
+    const char* home = std::getenv("HOME");
+    loaded.photoFolderPath =
+        photoFolderPathFor(programFolder(), loaded.BMPFOLDER, home ? home : "");
 
     if (auto key = unusableSettingKey(loaded)) {
         badKey = *key;

@@ -13,5 +13,9 @@ extern DialogValues dialogValues;
 // with; `badKey` then names the key at fault (empty for a missing file). Nothing is
 // changed on false.
 bool loadSettings(AppSettings& s, float& fpsTarget, DialogValues& d, std::string& badKey);
+// The photo folder BMPFOLDER names: an absolute path as it stands, "~/..." in the home
+// folder, anything else inside the program folder.
+std::string photoFolderPathFor(const std::string& programFolder, const std::string& bmpFolder,
+                               const std::string& home);
 // The program's call: fills `s`, `fpsTarget` and the process-wide dialogValues.
 bool loadSettings(AppSettings& s, float& fpsTarget, std::string& badKey);

@@ -1,10 +1,12 @@
 // A show's run on a headless context: the first batch handed to the tracks, frames drawn,
-// the change to the next batch, a stop while a batch is built, a next batch that fails,
-// and the process-wide object's release at the end.
+// the change to the next batch, a stop while a batch is built, photos that fail (told once
+// for the run, the show going on), a next batch that fails, and the process-wide object's
+// release at the end.
 #include "app/CAllocTex.h"
 #include "app/DisplayState.h"
 #include "app/ShowRun.h"
 #include "platform/FakePlatform.h"
+#include "platform/MessageBox.h"
 #include "tests/support/RecordedLines.h"
 #include "render/CGL.h"
 #include "render/FrameRate.h"
@@ -18,7 +20,9 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -50,8 +54,28 @@ protected:
                                     bmptest::bmp24(side, side, bmptest::solid({40, 80, 120})));
         ASSERT_TRUE(setUpCatalogue(core));
         std::sort(core.catalogue.photoFiles.begin(), core.catalogue.photoFiles.end());
+        messages::setPresenter({[this](const std::string& text) { notices.push_back(text); }, {}});
     }
-    void TearDown() override { releaseTexturePool(core.pool); }
+    void TearDown() override {
+        messages::setPresenter({});
+        releaseTexturePool(core.pool);
+    }
+
+    // Makes catalogue photo n unreadable.
+    void breakPhoto(int n) { std::filesystem::remove(folder / photoName(n)); }
+    // Adds photo n to the folder and the end of the catalogue.
+    void addPhoto(int n) {
+        testsupport::writeBytes(folder / photoName(n),
+                                bmptest::bmp24(side, side, bmptest::solid({40, 80, 120})));
+        core.catalogue.photoFiles.push_back(photoName(n));
+        core.catalogue.usablePhotoCount =
+            6 * static_cast<int32_t>(core.catalogue.photoFiles.size() / 6);
+    }
+    // Moves the first batch on to the tracks and lets the scene finish it.
+    void drawFirstBatch() {
+        ASSERT_EQ(run.startBatch(), BuildResult::Built);
+        core.scene.batchDone = true;
+    }
 
     HeadlessGL gl{32, 32};
     platform::ScopedFakePlatform platform;
@@ -60,6 +84,7 @@ protected:
     CAllocTex core;
     PacingState pacing;
     FrameRate rate;
+    std::vector<std::string> notices;
     int pumps = 0;
     std::function<void()> onPump;
     ShowRun run{core, cgl, pacing, rate, [this] {
@@ -154,13 +179,77 @@ TEST_F(ShowRunTest, AStopWhileTheNextBatchIsBuiltEndsTheShowWithoutAFailure) {
     EXPECT_FALSE(core.pool.texturesAllocated);
 }
 
-TEST_F(ShowRunTest, ANextBatchThatFailsEndsTheShowAndSaysWhy) {
+const std::string textureFailed = "テクスチャの作成を失敗しました。";
+
+TEST_F(ShowRunTest, ABadPhotoInTheFirstBatchIsToldOnceAndTheShowDraws) {
+    addPhoto(12);
+    breakPhoto(2);
     ASSERT_EQ(run.startBatch(), BuildResult::Built);
-    std::filesystem::remove(folder / core.catalogue.photoFiles[7]);
-    core.scene.batchDone = true;
+    EXPECT_EQ(run.state(), ShowRun::State::Drawing);
+    EXPECT_EQ(notices, std::vector<std::string>{textureFailed});
+    EXPECT_EQ(std::ranges::count(progress.lines, "「12.dat」を読めません"), 1);
+    EXPECT_EQ(core.catalogue.setAside, std::set<std::string>{photoName(2)});
+    EXPECT_EQ(core.catalogue.photoFiles[2], photoName(3));
+    EXPECT_TRUE(run.step());
+
+    // The next show builds the same batch: nothing more to tell.
+    run.requestStop();
+    releaseTextures(core.pool);
+    ASSERT_EQ(run.startBatch(), BuildResult::Built);
+    EXPECT_EQ(notices.size(), 1u);
+}
+
+TEST_F(ShowRunTest, BadPhotosInTheNextBatchAreToldOnceAndTheShowGoesOn) {
+    addPhoto(12);
+    drawFirstBatch();
+    breakPhoto(7);
+    breakPhoto(9);
+    EXPECT_TRUE(run.step());
+    EXPECT_TRUE(run.running());
+    EXPECT_FALSE(run.failure());
+    EXPECT_EQ(notices, std::vector<std::string>{textureFailed}) << "one notice for the build";
+    EXPECT_EQ(core.catalogue.setAside, (std::set<std::string>{photoName(7), photoName(9)}));
+    EXPECT_EQ(core.catalogue.batchOffset, 0) << "eleven photos make one batch";
+    EXPECT_EQ(progress.lines.back(), "描画開始");
+    EXPECT_TRUE(run.step());
+}
+
+TEST_F(ShowRunTest, TooFewGoodPhotosEndTheShow) {
+    drawFirstBatch();
+    for (int n : {0, 6, 7, 8, 9, 10, 11})
+        breakPhoto(n);
     EXPECT_FALSE(run.step());
     EXPECT_FALSE(run.running());
-    EXPECT_EQ(run.failure(), BuildResult::PhotoFailed);
+    EXPECT_EQ(run.failure(), BuildResult::TooFewPhotos);
+    EXPECT_EQ(notices, std::vector<std::string>{textureFailed});
+    EXPECT_EQ(core.catalogue.setAside.size(), 7u);
+}
+
+TEST_F(ShowRunTest, AStopAfterABadPhotoIsHonouredAndThePhotoStaysAside) {
+    drawFirstBatch();
+    breakPhoto(7);
+    pumps = 0;
+    onPump = [this] {
+        if (pumps == 2) {
+            run.requestStop();
+            releaseTextures(core.pool);
+        }
+    };
+    EXPECT_FALSE(run.step());
+    EXPECT_EQ(pumps, 2) << "no photo after the stop";
+    EXPECT_FALSE(run.failure());
+    EXPECT_EQ(core.catalogue.setAside, std::set<std::string>{photoName(7)});
+    EXPECT_EQ(notices, std::vector<std::string>{textureFailed});
+}
+
+TEST_F(ShowRunTest, ANextBatchThatCannotBePreparedEndsTheShowAndSaysWhy) {
+    drawFirstBatch();
+    core.settings.yoko = core.settings.tate = 1 << 20; // meshes beyond any allocation
+    EXPECT_FALSE(run.step());
+    EXPECT_FALSE(run.running());
+    EXPECT_EQ(run.failure(), BuildResult::NotPrepared);
+    EXPECT_TRUE(notices.empty());
+    EXPECT_TRUE(core.catalogue.setAside.empty());
 }
 
 TEST_F(ShowRunTest, TheProcessWideObjectReleasesTexturesLeftAtItsEnd) {

@@ -10,6 +10,8 @@ import collections
 import os
 import struct
 
+from program_folder import SHIPPED_SETTINGS
+
 PALETTE = [
     (0, 85, 170), (0, 170, 0), (0, 255, 85), (0, 255, 255), (85, 0, 170), (85, 85, 255),
     (85, 255, 0), (170, 85, 0), (170, 255, 255), (255, 0, 255), (255, 170, 255),
@@ -32,9 +34,20 @@ def write_bmp(path, colour, width, height):
         file.write(header + info + pixels)
 
 
-def write_photos(folder, count, width=256, height=256):
-    """Writes `count` photos named colour00.bmp ... into `folder`; returns the colour of
-    each file name (without extension)."""
+def shipped_photo_size():
+    """BMPWIDTH and BMPHEIGHT of the shipped settings: a photo of that size fills its
+    texture, so its colour shows wherever the strip is opaque."""
+    with open(SHIPPED_SETTINGS, "rb") as file:
+        lines = file.read().decode("cp932").splitlines()
+    values = dict(line.partition("=")[::2] for line in lines if "=" in line)
+    return int(values["BMPWIDTH"]), int(values["BMPHEIGHT"])
+
+
+def write_photos(folder, count, width=None, height=None):
+    """Writes `count` photos named colour00.bmp ... into `folder`, of the shipped texture
+    size unless told; returns the colour of each file name (without extension)."""
+    if width is None or height is None:
+        width, height = shipped_photo_size()
     if count > len(PALETTE):
         raise ValueError(f"only {len(PALETTE)} colours")
     colours = {}

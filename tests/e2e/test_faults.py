@@ -1,5 +1,5 @@
-"""Faults: norvi killed at any moment of its start and of its write-back, photo folders
-full of broken photos, and hostile names for the program folder and the shortcut.
+"""Faults: norvi killed at any moment of its start and of its write-back, and hostile
+names for the program folder and the shortcut (broken photos: test_bad_photos).
 
 The kills are random; the seed is printed, and NORVI_FAULTS_SEED repeats a run.
 """
@@ -8,7 +8,6 @@ import collections
 import os
 import random
 import re
-import shutil
 import signal
 import subprocess
 import sys
@@ -16,11 +15,10 @@ import time
 import unittest
 
 import desktop_entry
-from broken_photos import BROKEN, GOOD, scrambled
+from broken_photos import scrambled
 from desktop import DEFAULT_TIMEOUT, wait_until
 from norvi_case import NorviTestCase
 from program_folder import ENCODING, SHIPPED_SETTINGS, ProgramFolder
-from show_view import START, memo_lines
 
 START_UP_KILLS = 130
 WRITE_BACK_KILLS = 80
@@ -41,23 +39,11 @@ UNWRITTEN = {"F1LEFT": "00", "F1TOP": "00", "F1H": "0768", "F1W": "01024",
 NUMBER = re.compile(r"-?\d+(\.\d+)?")
 SETTINGS_TEMPORARY = re.compile(r"\.Settei\.ini\.[A-Za-z0-9]{6}")
 SETTINGS_BROKEN = "設定ファイルがないか、壊れています。"
-TEXTURE_FAILED = "テクスチャの作成を失敗しました。"
-DRAWING = "描画開始"
-PHOTO_PROGRESS = "枚目…"
-STOPPED = "描画停止"
 ASK_STARTUP = "スタートアップにノルビ(Norvi.exe)を登録しますか？"
 ASK_DESKTOP = "デスクトップにノルビ(Norvi.exe)のショートカットを作成しますか？"
 CREATED = "ショートカットを作成しました。"
 TRAY_NOTICE = "OKをクリックすると"
 YES, NO = "はい", "いいえ"
-# A show whose batches change every few seconds and that never starts or stops by itself
-# while a test watches it. The batch changes when a frame falls into the part of a period
-# in which the leaving strip has passed the track's end: with these w and v that is 43 %
-# of a period, which a busy machine's frames still hit (with the shipped ones, 4 %).
-QUICK_SHOW = {"FIRST": 0, "L": 6, "N": 2, "LOOPMS": 1000, "w": "0.600000", "v": "0.100000",
-              "KEISUU": 1000, "TIME1": 600, "TIME2": 600, "RANDOMDISP": 0, "ANGSW": 1,
-              "ANG": 1, "F3DIALOG": 1, "F1LEFT": 0, "F1TOP": 0, "F1W": 640, "F1H": 480}
-SHOW_TIMEOUT = 60.0
 # Names a shell, a desktop entry or a command line could misread, and Japanese letters.
 HOSTILE = "a b \"c\" 'd' $(touch PWNED); `touch PWNED` ノルビ"
 MARKER = "PWNED"
@@ -265,94 +251,6 @@ class FaultsTest(NorviTestCase):
               f"{self.settings_leftovers}", file=sys.stderr)
         self.assertGreater(outcomes["midway"], 0, "no kill came in the middle of a write-back")
         self.quit_cleanly(self.start_in_tray())
-
-    # --- broken photos --------------------------------------------------------------------
-
-    def lay_out_photos(self, photos):
-        """Puts `photos` (name -> plain bytes, or None for a folder) into the photo folder in
-        the stored (scrambled) form, alone."""
-        folder = self.folder.photo_folder
-        shutil.rmtree(folder)
-        os.mkdir(folder)
-        for name, plain in photos.items():
-            path = os.path.join(folder, name)
-            if plain is None:
-                os.mkdir(path)
-            else:
-                with open(path, "wb") as file:
-                    file.write(scrambled(plain))
-
-    def folder_contents(self):
-        folder = self.folder.photo_folder
-        return {name: None if os.path.isdir(os.path.join(folder, name))
-                else read_bytes(os.path.join(folder, name)) for name in os.listdir(folder)}
-
-    def start_show(self, norvi):
-        menu = self.desktop.open_tray_menu(norvi)
-        self.desktop.choose(menu, START)
-
-    def expect_texture_failure(self, norvi, photo):
-        """Waits for the message of a failed batch and checks from the info panel's
-        progress lines that the build stopped at `photo`, the name of a broken photo."""
-        box = self.desktop.wait_for_message(norvi, timeout=SHOW_TIMEOUT)
-        self.assertEqual(box.text, TEXTURE_FAILED)
-        lines = memo_lines(norvi.pid) or []
-        progress = [line for line in lines if line.endswith(PHOTO_PROGRESS)]
-        position = os.listdir(self.folder.photo_folder).index(photo) % QUICK_SHOW["L"]
-        self.assertEqual(progress[-1:], [f"{position + 1}{PHOTO_PROGRESS}"], lines)
-        self.desktop.answer(box, "OK")
-
-    def test_a_broken_photo_in_the_first_batch_ends_the_program_at_the_show_start(self):
-        kinds = {**BROKEN, "folder": None}
-        for kind, plain in kinds.items():
-            with self.subTest(kind=kind):
-                self.stop_programs()
-                self.new_user()
-                # Six entries: one batch, and the broken one is in it.
-                photos = {f"good{i}.dat": GOOD for i in range(5)}
-                photos[f"{kind}.dat"] = plain
-                self.lay_out_photos(photos)
-                before = self.folder_contents()
-                norvi = self.start_in_tray(**QUICK_SHOW)
-                self.start_show(norvi)
-                self.expect_texture_failure(norvi, f"{kind}.dat")
-                # A failed show start ends the program, in order.
-                self.assertEqual(self.desktop.wait_for_exit(norvi), 0)
-                self.assertEqual(self.folder_contents(), before, "the photo folder changed")
-                self.assert_settings_whole()
-
-    def test_a_broken_photo_in_a_later_batch_stops_the_show_at_the_batch_change(self):
-        # Twelve entries in the order the program lists them: the first batch good, the
-        # second broken from its third photo on.
-        self.lay_out_photos({f"photo{i:02}.dat": GOOD for i in range(12)})
-        order = os.listdir(self.folder.photo_folder)
-        broken = iter(BROKEN.values())
-        for name in order[8:]:
-            # Rewritten in place: the folder's entries and their order stay.
-            with open(os.path.join(self.folder.photo_folder, name), "wb") as file:
-                file.write(scrambled(next(broken)))
-        self.assertEqual(os.listdir(self.folder.photo_folder), order)
-        before = self.folder_contents()
-
-        norvi = self.start_in_tray(**QUICK_SHOW)
-        self.start_show(norvi)
-        self.desktop._wait(lambda: DRAWING in (memo_lines(norvi.pid) or []),
-                           "the first batch to be drawn", SHOW_TIMEOUT)
-        started = time.monotonic()
-        self.expect_texture_failure(norvi, order[8])
-        print(f"\nthe first batch was shown for {time.monotonic() - started:.1f} s",
-              file=sys.stderr)
-        # The show has stopped, the program waits in the tray.
-        lines = memo_lines(norvi.pid)
-        self.assertEqual(lines[-1], STOPPED, lines)
-        self.assert_still_running(norvi)
-        self.desktop.tray_icon(norvi)
-
-        # The next show starts with the broken batch and ends the program.
-        self.start_show(norvi)
-        self.expect_texture_failure(norvi, order[8])
-        self.assertEqual(self.desktop.wait_for_exit(norvi), 0)
-        self.assertEqual(self.folder_contents(), before, "the photo folder changed")
 
     # --- hostile names --------------------------------------------------------------------
 

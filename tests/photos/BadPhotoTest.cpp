@@ -1,13 +1,15 @@
-// Photo files the builder cannot or can only just read. Each case is the third photo of a
-// batch: a photo that fails ends the build with PhotoFailed at that photo, with the
-// tracks untouched and no restored copy left in the folder; the forms the decoder reads
+// Photo files the builder cannot or can only just read. Each case is the third of seven
+// photos: a photo that fails is named in the progress lines and set aside, the photo after it
+// takes its slot, and no restored copy is left in the folder; the forms the decoder reads
 // give the right picture.
 #include "BatchFixture.h"
 
 #include <QBuffer>
 #include <QImage>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 
 namespace batchtest {
 namespace {
@@ -42,8 +44,8 @@ uint8_t redIndex(int, int) {
 
 struct BadPhoto {
     const char* name;
-    std::string plain;  // the photo as a plain BMP; scrambled for the ANG 1 runs
-    BuildResult result; // PhotoFailed, or Built for a picture the decoder reads
+    std::string plain; // the photo as a plain BMP; scrambled for the ANG 1 runs
+    bool fails;        // false for a picture the decoder reads
     bool asFolder = false;
 };
 
@@ -54,29 +56,29 @@ void PrintTo(const BadPhoto& photo, std::ostream* out) {
 std::vector<BadPhoto> badPhotos() {
     const std::string good = goodPhoto();
     return {
-        {"empty", "", BuildResult::PhotoFailed},
-        {"headerOnly", good.substr(0, 30), BuildResult::PhotoFailed},
-        {"cutInThePixels", good.substr(0, good.size() - 100), BuildResult::PhotoFailed},
-        {"dataOffsetBeyondTheEnd", withField(good, 10, 1 << 20), BuildResult::PhotoFailed},
-        {"png", pngPhoto(), BuildResult::PhotoFailed},
-        {"textFile", std::string(300, 'x'), BuildResult::PhotoFailed},
-        {"hugeSize", withField(withField(good, 18, 100000), 22, 100000), BuildResult::PhotoFailed},
-        {"wideBeyondTheLimit", withField(good, 18, 16385), BuildResult::PhotoFailed},
-        {"negativeWidth", withField(good, 18, -16), BuildResult::PhotoFailed},
-        {"folder", "", BuildResult::PhotoFailed, true},
-        {"palette", bmptest::bmp8(16, 16, palette, redIndex), BuildResult::Built},
-        {"rle", bmptest::rle8(16, 16, palette, redIndex), BuildResult::Built},
-        {"topDown", bmptest::bmp24(16, 16, bmptest::solid(red), true), BuildResult::Built},
+        {"empty", "", true},
+        {"headerOnly", good.substr(0, 30), true},
+        {"cutInThePixels", good.substr(0, good.size() - 100), true},
+        {"dataOffsetBeyondTheEnd", withField(good, 10, 1 << 20), true},
+        {"png", pngPhoto(), true},
+        {"textFile", std::string(300, 'x'), true},
+        {"hugeSize", withField(withField(good, 18, 100000), 22, 100000), true},
+        {"wideBeyondTheLimit", withField(good, 18, 16385), true},
+        {"negativeWidth", withField(good, 18, -16), true},
+        {"folder", "", true, true},
+        {"palette", bmptest::bmp8(16, 16, palette, redIndex), false},
+        {"rle", bmptest::rle8(16, 16, palette, redIndex), false},
+        {"topDown", bmptest::bmp24(16, 16, bmptest::solid(red), true), false},
     };
 }
 
 class BadPhotoTest : public BatchTest,
                      public ::testing::WithParamInterface<std::tuple<BadPhoto, int>> {};
 
-TEST_P(BadPhotoTest, FailsThePhotoOrShowsThePicture) {
+TEST_P(BadPhotoTest, SetsThePhotoAsideOrShowsThePicture) {
     const BadPhoto& bad = std::get<0>(GetParam());
     settings.ANG = std::get<1>(GetParam());
-    addPhotos(6);
+    addPhotos(7);
     const std::string path = folder.file(photoName(2));
     std::filesystem::remove(path);
     if (bad.asFolder)
@@ -84,19 +86,22 @@ TEST_P(BadPhotoTest, FailsThePhotoOrShowsThePicture) {
     else
         writePhoto(photoName(2), bad.plain);
 
-    const BuildResult result = build();
+    ASSERT_EQ(build(), BuildResult::Built);
 
-    EXPECT_EQ(result, bad.result);
     EXPECT_FALSE(temporaryLeft());
-    if (result == BuildResult::Built) {
+    EXPECT_NE(pool.textureSlots[5].mesh, nullptr);
+    const bool named = std::ranges::count(progress.lines, "「p02.dat」を読めません") == 1;
+    EXPECT_EQ(named, bad.fails);
+    if (bad.fails) {
+        EXPECT_EQ(catalogue.setAside, std::set<std::string>{photoName(2)});
+        EXPECT_EQ(catalogue.photoFiles.size(), 6u);
+        EXPECT_EQ(colourAt(textureTexels(2), side - 1, 0), photoColour(3));
+        EXPECT_EQ(colourAt(textureTexels(5), side - 1, 0), photoColour(6));
+    } else {
+        EXPECT_TRUE(catalogue.setAside.empty());
         const std::vector<uint8_t> texels = textureTexels(2);
         EXPECT_EQ(colourAt(texels, 0, 0), red);
         EXPECT_EQ(colourAt(texels, side - 1, side - 1), red);
-        EXPECT_NE(pool.textureSlots[2].mesh, nullptr);
-    } else {
-        expectNoMeshes();
-        EXPECT_EQ(colourAt(textureTexels(1), side - 1, 0), photoColour(1));
-        EXPECT_EQ(pool.textureSlots[3].width, 0); // the build stopped at the bad photo
     }
 }
 
@@ -108,14 +113,17 @@ INSTANTIATE_TEST_SUITE_P(PlainAndScrambled, BadPhotoTest,
                                     std::to_string(std::get<1>(test.param));
                          });
 
-// With ANG 1 every photo is assumed scrambled; a plain one then has an inverted width.
-TEST_F(BatchTest, PlainPhotoReadAsScrambledFails) {
+// With ANG 1 every photo is assumed scrambled; a plain one then has an inverted width. Set
+// aside, it leaves five photos: too few for a batch.
+TEST_F(BatchTest, PlainPhotoReadAsScrambledLeavesTooFewPhotos) {
     settings.ANG = 1;
     addPhotos(6);
     phototest::writeBytes(folder.file(photoName(2)), goodPhoto());
-    EXPECT_EQ(build(), BuildResult::PhotoFailed);
+    EXPECT_EQ(build(), BuildResult::TooFewPhotos);
     EXPECT_FALSE(temporaryLeft());
     expectNoMeshes();
+    EXPECT_EQ(catalogue.setAside, std::set<std::string>{photoName(2)});
+    EXPECT_EQ(catalogue.usablePhotoCount, 0);
 }
 
 } // namespace

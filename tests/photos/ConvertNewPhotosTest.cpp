@@ -1,6 +1,7 @@
 // The start-up conversion of new photos in the folder "bmp", and the renaming it uses.
 #include "photos/ConvertNewPhotos.h"
 
+#include "BmpBytes.h"
 #include "PhotoFolders.h"
 #include "platform/FakePlatform.h"
 #include "platform/MessageBox.h"
@@ -19,6 +20,7 @@ using phototest::writeBytes;
 namespace {
 
 const std::string kRenameFailed = "拡張子の変更を失敗";
+constexpr int kTexture = 256;
 
 class ConvertNewPhotosTest : public testing::Test {
 protected:
@@ -46,7 +48,7 @@ TEST_F(ConvertNewPhotosTest, TurnsEveryNewPhotoIntoAScrambledDat) {
     writeBytes(inBmp("old.dat"), photoBytes(4));
     writeBytes(inBmp("note.txt"), "text");
 
-    convertNewPhotos();
+    convertNewPhotos(kTexture, kTexture);
 
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(sortedNames(bmpFolder()),
@@ -63,7 +65,7 @@ TEST_F(ConvertNewPhotosTest, ClashKeepsTheNewPhotoPlainUnderItsNameAndSaysSo) {
     writeBytes(inBmp("a.bmp"), photoBytes(1));
     writeBytes(inBmp("a.dat"), photoBytes(2));
 
-    convertNewPhotos();
+    convertNewPhotos(kTexture, kTexture);
 
     EXPECT_EQ(shown, std::vector<std::string>{kRenameFailed});
     EXPECT_EQ(readBytes(inBmp("a.bmp")), photoBytes(1));
@@ -72,7 +74,7 @@ TEST_F(ConvertNewPhotosTest, ClashKeepsTheNewPhotoPlainUnderItsNameAndSaysSo) {
     // Once the clash is gone, the next start converts the photo properly.
     std::filesystem::remove(inBmp("a.dat"));
     shown.clear();
-    convertNewPhotos();
+    convertNewPhotos(kTexture, kTexture);
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(sortedNames(bmpFolder()), std::vector<std::string>{"a.dat"});
     EXPECT_EQ(readBytes(inBmp("a.dat")), scrambled(photoBytes(1)));
@@ -88,7 +90,7 @@ TEST_F(ConvertNewPhotosTest, NoPhotoIsLostWhateverTheOrderOfFailures) {
     writeBytes(inBmp("clash.dat"), photoBytes(21));
     writeBytes(inBmp("tiny.bmp"), "0123456789"); // too short to scramble
 
-    convertNewPhotos();
+    convertNewPhotos(kTexture, kTexture);
 
     EXPECT_LE(shown.size(), 1u);
     for (int i = 0; i < 8; ++i) {
@@ -113,7 +115,7 @@ TEST_F(ConvertNewPhotosTest, AConversionCutShortIsFinishedAtTheNextStart) {
     writeBytes(inBmp("a.dat"), scrambled(photoBytes(1)));
     writeBytes(inBmp("b.bmp"), photoBytes(2));
 
-    convertNewPhotos();
+    convertNewPhotos(kTexture, kTexture);
 
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(sortedNames(bmpFolder()), (std::vector<std::string>{"a.dat", "b.dat"}));
@@ -129,7 +131,7 @@ TEST_F(ConvertNewPhotosTest, ALinkedPhotoIsConvertedWithoutTouchingItsTarget) {
     std::filesystem::create_symlink(elsewhere, inBmp("linked.bmp"));
     std::filesystem::permissions(elsewhere, std::filesystem::perms(0640));
 
-    convertNewPhotos();
+    convertNewPhotos(kTexture, kTexture);
 
     EXPECT_EQ(sortedNames(bmpFolder()), std::vector<std::string>{"linked.dat"});
     EXPECT_FALSE(std::filesystem::is_symlink(inBmp("linked.dat")));
@@ -143,19 +145,19 @@ TEST_F(ConvertNewPhotosTest, ALinkedPhotoIsConvertedWithoutTouchingItsTarget) {
 TEST_F(ConvertNewPhotosTest, AFileThatCannotBeScrambledKeepsItsNameSilently) {
     makeBmpFolder();
     writeBytes(inBmp("tiny.bmp"), "0123456789");
-    convertNewPhotos();
+    convertNewPhotos(kTexture, kTexture);
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(sortedNames(bmpFolder()), std::vector<std::string>{"tiny.bmp"});
     EXPECT_EQ(readBytes(inBmp("tiny.bmp")), "0123456789");
 }
 
 TEST_F(ConvertNewPhotosTest, NothingHappensWithoutNewPhotos) {
-    convertNewPhotos(); // no folder "bmp"
+    convertNewPhotos(kTexture, kTexture); // no folder "bmp"
     EXPECT_FALSE(std::filesystem::exists(bmpFolder()));
 
     makeBmpFolder();
     writeBytes(inBmp("old.dat"), photoBytes(1));
-    convertNewPhotos();
+    convertNewPhotos(kTexture, kTexture);
     EXPECT_EQ(sortedNames(bmpFolder()), std::vector<std::string>{"old.dat"});
     EXPECT_EQ(readBytes(inBmp("old.dat")), photoBytes(1));
     EXPECT_TRUE(shown.empty());
@@ -171,6 +173,31 @@ TEST_F(ConvertNewPhotosTest, ChangeExtensionsReplacesFromTheLastDot) {
     EXPECT_EQ(sortedNames(bmpFolder()),
               (std::vector<std::string>{"plain.dat", "x.y.dat", "z.dat"}));
     EXPECT_EQ(readBytes(inBmp("x.y.dat")), "x.y.bmp");
+}
+
+// Only BMPs of the texture size become photos as they are; a BMP of another size would show
+// a corner of itself, so it stays for the import, which fits it and keeps it.
+TEST_F(ConvertNewPhotosTest, PassesOverBmpsOfAnotherSize) {
+    makeBmpFolder();
+    const auto grey = [](int, int) { return bmptest::Rgb{90, 90, 90}; };
+    const std::map<std::string, std::string> files{
+        {"a-fits.bmp", bmptest::bmpDirect(kTexture, kTexture, grey, 24, false)},
+        {"b-top-down-fits.bmp", bmptest::bmpDirect(kTexture, kTexture, grey, 24, true)},
+        {"c-wide.bmp", bmptest::bmpDirect(kTexture * 2, kTexture, grey, 24, false)},
+        {"d-small.bmp", bmptest::bmpDirect(16, 16, grey, 24, false)},
+        {"e-fits.bmp", bmptest::bmpDirect(kTexture, kTexture, grey, 32, false)},
+    };
+    for (const auto& [name, bytes] : files)
+        writeBytes(inBmp(name), bytes);
+
+    convertNewPhotos(kTexture, kTexture);
+
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(sortedNames(bmpFolder()),
+              (std::vector<std::string>{"a-fits.dat", "b-top-down-fits.dat", "c-wide.bmp",
+                                        "d-small.bmp", "e-fits.dat"}));
+    EXPECT_EQ(readBytes(inBmp("c-wide.bmp")), files.at("c-wide.bmp"));
+    EXPECT_EQ(readBytes(inBmp("a-fits.dat")), scrambled(files.at("a-fits.bmp")));
 }
 
 TEST_F(ConvertNewPhotosTest, ChangeExtensionsStopsAtAClashWithoutReplacing) {

@@ -118,6 +118,21 @@ TEST_F(LoadSettingsTest, TextKeysConvertFromCp932AndHashMeansEmpty) {
     EXPECT_EQ(s.photoFolderPath, folder.path + "/");
 }
 
+// SMOOTH is on exactly when its value is 1, like the other switches; files written on
+// Windows never have the key and keep the nearest texel.
+TEST_F(LoadSettingsTest, SmoothIsOnExactlyWhenOne) {
+    const std::pair<std::optional<std::string>, int32_t> cases[] = {
+        {std::nullopt, 0}, {"0", 0},  {"1", 1}, {" 1", 1}, {"1.9", 1}, {"01", 1},
+        {"2", 0},          {"-1", 0}, {"#", 0}, {"on", 0}, {"", 0},    {"-9999", 0}};
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text.value_or("(absent)"));
+        writeSettings(settingsText(completeFile(), {{"SMOOTH", text}}));
+        s.SMOOTH = -1;
+        ASSERT_TRUE(load()) << badKey;
+        EXPECT_EQ(s.SMOOTH, expected);
+    }
+}
+
 TEST_F(LoadSettingsTest, KeysOutsideTheCheckedOnesMayBeAbsent) {
     Overrides kept = {{"NORVI", "1"},     {"KEISUU", "60000"}, {"TIME1", "5"},
                       {"TIME2", "30"},    {"BMPWIDTH", "256"}, {"BMPHEIGHT", "128"},
@@ -150,6 +165,7 @@ TEST_F(LoadSettingsTest, ShippedFileLoads) {
     std::filesystem::copy_file(NORVI_DIST_DIR "/Settei.ini", folder.file("Settei.ini"));
     ASSERT_TRUE(load()) << badKey;
     EXPECT_EQ(badKey, "");
+    EXPECT_EQ(s.SMOOTH, 1) << "the program's own file draws the photos smoothly";
 }
 
 TEST_F(LoadSettingsTest, ProgramsCallFillsTheSharedDialogValues) {
@@ -159,6 +175,29 @@ TEST_F(LoadSettingsTest, ProgramsCallFillsTheSharedDialogValues) {
     EXPECT_EQ(dialogValues.L, 12);
     EXPECT_EQ(dialogValues.FPS, 40);
     EXPECT_EQ(dialogValues.TIME2, 10);
+}
+
+// A user may point the show at a folder they already keep; a relative name (what every
+// Windows-made file holds) stays inside the program folder.
+TEST(PhotoFolderPathTest, AbsoluteAndHomeFoldersStandRelativeOnesAreInTheProgramFolder) {
+    struct Case {
+        const char* bmpFolder;
+        const char* home;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"bmp", "/home/u", "/opt/norvi/bmp"},
+        {"写真/旅行", "/home/u", "/opt/norvi/写真/旅行"},
+        {"", "/home/u", "/opt/norvi/"},
+        {"/home/u/Pictures/家族", "/home/u", "/home/u/Pictures/家族"},
+        {"~/Pictures", "/home/u", "/home/u/Pictures"},
+        {"~", "/home/u", "/home/u"},
+        {"~/Pictures", "", "/opt/norvi/~/Pictures"}, // no home known
+        {"~other/x", "/home/u", "/opt/norvi/~other/x"},
+        {"./bmp", "/home/u", "/opt/norvi/./bmp"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(photoFolderPathFor("/opt/norvi", c.bmpFolder, c.home), c.expected) << c.bmpFolder;
 }
 
 } // namespace

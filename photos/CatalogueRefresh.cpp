@@ -1,0 +1,46 @@
+#include "photos/CatalogueRefresh.h"
+
+#include "photos/CTexture.h"
+#include "photos/FolderList.h"
+
+#include <algorithm>
+#include <limits>
+#include <unordered_set>
+
+CatalogueResult refreshCatalogue(PhotoCatalogue& catalogue, const AppSettings& settings,
+                                 const std::set<std::string>& setAside) {
+    const int32_t L = settings.L;
+    if (L < 1 || L > maxTextures)
+        return CatalogueResult::NoPhotos;
+    std::vector<std::string> listed;
+    listFolder(settings.photoFolderPath, "*.dat", listed);
+    const std::unordered_set<std::string> present(listed.begin(), listed.end());
+
+    std::vector<std::string> order;
+    order.reserve(listed.size());
+    std::unordered_set<std::string> kept;
+    for (std::string& name : catalogue.photoFiles)
+        if (present.count(name) && !setAside.count(name) && kept.insert(name).second)
+            order.push_back(std::move(name));
+    std::vector<std::string> joining;
+    for (const std::string& name : listed)
+        if (!kept.count(name) && !setAside.count(name))
+            joining.push_back(name);
+    if (settings.RANDOMDISP == 1)
+        shuffleFiles(joining);
+    order.insert(order.end(), std::make_move_iterator(joining.begin()),
+                 std::make_move_iterator(joining.end()));
+    catalogue.photoFiles = std::move(order);
+
+    const std::size_t found = catalogue.photoFiles.size();
+    const std::size_t batches =
+        std::min(found / static_cast<std::size_t>(L),
+                 static_cast<std::size_t>(std::numeric_limits<int32_t>::max() / L));
+    catalogue.usablePhotoCount = L * static_cast<int32_t>(batches);
+    if (catalogue.batchOffset >= catalogue.usablePhotoCount)
+        catalogue.batchOffset = 0;
+    if (listed.empty() && found == 0)
+        return CatalogueResult::NoPhotos;
+    return found < static_cast<std::size_t>(L) ? CatalogueResult::TooFewPhotos
+                                               : CatalogueResult::Ready;
+}

@@ -1,0 +1,178 @@
+#include "photos/DerivedPhotos.h"
+
+#include "photos/PhotoFileForm.h"
+#include "platform/Files.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_set>
+
+namespace {
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string extensionOf(const std::string& name) {
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? std::string() : lowerCase(name.substr(dot + 1));
+}
+
+constexpr std::size_t kHeaderBytes = 26; // file header and the info header up to the height
+
+std::optional<std::array<unsigned char, kHeaderBytes>> readHeader(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    std::array<unsigned char, kHeaderBytes> header{};
+    struct stat info;
+    const bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                    ::read(fd, header.data(), header.size()) == static_cast<ssize_t>(header.size());
+    ::close(fd);
+    if (!ok || header[0] != 'B' || header[1] != 'M')
+        return std::nullopt;
+    return header;
+}
+
+int32_t int32At(const std::array<unsigned char, kHeaderBytes>& bytes, std::size_t at) {
+    uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        value |= static_cast<uint32_t>(bytes[at + i]) << (8 * i);
+    return static_cast<int32_t>(value);
+}
+
+// A negative height marks a top-down BMP; its size is the absolute value.
+int32_t magnitude(int32_t value) {
+    return value == INT32_MIN ? INT32_MAX : (value < 0 ? -value : value);
+}
+
+} // namespace
+
+bool isImportableName(const std::string& name) {
+    static const std::unordered_set<std::string> extensions = {
+        "jpg", "jpeg", "jpe", "jfif", "png", "webp", "tif", "tiff", "gif", "heic", "heif", "bmp"};
+    // Hidden names are temporary files of copies and editors; "_.bmp" is the show's own
+    // restored copy of the photo it is reading.
+    return !name.empty() && name[0] != '.' && name != "_.bmp" &&
+           extensions.count(extensionOf(name)) > 0;
+}
+
+bool isDerivedName(const std::string& name) {
+    return name.size() > std::strlen(kDerivedSuffix) && endsWith(name, kDerivedSuffix);
+}
+
+std::string derivedNameFor(const std::string& original) {
+    return original + kDerivedSuffix;
+}
+
+std::string originalNameOf(const std::string& derived) {
+    if (!isDerivedName(derived))
+        return {};
+    return derived.substr(0, derived.size() - std::strlen(kDerivedSuffix));
+}
+
+std::optional<DerivedHeader> readDerivedHeader(const std::string& path) {
+    const auto header = readHeader(path);
+    if (!header || std::memcmp(header->data() + 6, kDerivedMark, sizeof kDerivedMark) != 0)
+        return std::nullopt;
+    const int32_t stored = int32At(*header, kWidthFieldOffset);
+    DerivedHeader result;
+    result.scrambled = stored < 0;
+    result.width = result.scrambled ? ~stored : stored;
+    result.height = magnitude(int32At(*header, 22));
+    return result;
+}
+
+std::optional<DerivedHeader> readBmpSize(const std::string& path) {
+    const auto header = readHeader(path);
+    if (!header)
+        return std::nullopt;
+    return DerivedHeader{magnitude(int32At(*header, kWidthFieldOffset)),
+                         magnitude(int32At(*header, 22)), false};
+}
+
+std::optional<FileStamp> fileStamp(const std::string& path) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return FileStamp{static_cast<int64_t>(info.st_size),
+                     static_cast<int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
+                         info.st_mtim.tv_nsec};
+}
+
+bool stampLikeOriginal(const std::string& derivedPath, const FileStamp& original) {
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(original.mtimeNs / 1'000'000'000);
+    times[1].tv_nsec = static_cast<long>(original.mtimeNs % 1'000'000'000);
+    return ::utimensat(AT_FDCWD, derivedPath.c_str(), times, 0) == 0;
+}
+
+ImportPlan planImports(const std::string& folder, const ImportTarget& target, int64_t nowNs,
+                       int64_t settleNs) {
+    ImportPlan plan;
+    const auto names = platform::listDirectory(folder);
+    if (!names)
+        return plan;
+    const std::unordered_set<std::string> present(names->begin(), names->end());
+    for (const std::string& name : *names) {
+        const std::string path = platform::joinPath(folder, name);
+        if (isDerivedName(name)) {
+            const std::string original = originalNameOf(name);
+            if (!present.count(original) && readDerivedHeader(path))
+                plan.orphans.push_back(name);
+            continue;
+        }
+        if (!isImportableName(name))
+            continue;
+        const auto stamp = fileStamp(path);
+        if (!stamp)
+            continue;
+        if (target.leaveTextureSizedBmps && extensionOf(name) == "bmp") {
+            const auto bmp = readBmpSize(path);
+            if (bmp && bmp->width == target.width && bmp->height == target.height)
+                continue;
+        }
+        const std::string derivedPath = platform::joinPath(folder, derivedNameFor(name));
+        if (present.count(derivedNameFor(name))) {
+            const auto header = readDerivedHeader(derivedPath);
+            // A ".dat" of that name that Norvi did not make is left alone, and so is the
+            // original then.
+            if (!header)
+                continue;
+            const auto derivedStamp = fileStamp(derivedPath);
+            if (derivedStamp && derivedStamp->mtimeNs == stamp->mtimeNs &&
+                header->width == target.width && header->height == target.height &&
+                header->scrambled == target.scrambled)
+                continue;
+        }
+        if (nowNs - stamp->mtimeNs < settleNs)
+            plan.settling.push_back(name);
+        else
+            plan.toImport.push_back(name);
+    }
+    return plan;
+}
+
+std::size_t countShowCandidates(const std::vector<std::string>& names) {
+    std::size_t count = 0;
+    for (const std::string& name : names)
+        if (isDerivedName(name))
+            continue;
+        else if (isImportableName(name) || extensionOf(name) == "dat")
+            ++count;
+    return count;
+}

@@ -1,0 +1,69 @@
+// The photos Norvi derives from the user's own pictures. An original "IMG_1.jpg" gets the
+// photo "IMG_1.jpg.norvi.dat" beside it: the name says where it came from, a mark in the
+// BMP file header's reserved bytes says Norvi made it, and its modification time is the
+// original's, so a changed original is seen without reading it. Only files with both the
+// name and the mark are ever replaced or removed; every other ".dat" is the user's.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+inline constexpr const char* kDerivedSuffix = ".norvi.dat";
+
+// Names of pictures that are imported: JPEG, PNG, WebP, TIFF, GIF, HEIC/HEIF, BMP; not the
+// show's temporary "_.bmp".
+bool isImportableName(const std::string& name);
+bool isDerivedName(const std::string& name);
+std::string derivedNameFor(const std::string& original);
+// The original's name for a derived name; empty for any other name.
+std::string originalNameOf(const std::string& derived);
+
+// The 4 reserved bytes of a BMP file header (offset 6) on every derived photo.
+inline constexpr char kDerivedMark[4] = {'N', 'R', 'V', 'I'};
+
+struct DerivedHeader {
+    int32_t width = 0;
+    int32_t height = 0;
+    bool scrambled = false; // the width field is stored complemented
+};
+// The derived photo's header when the file carries the mark; nullopt for anything else.
+std::optional<DerivedHeader> readDerivedHeader(const std::string& path);
+
+// A plain BMP's size when the file is a BMP at all.
+std::optional<DerivedHeader> readBmpSize(const std::string& path);
+
+struct ImportTarget {
+    int32_t width = 0;
+    int32_t height = 0;
+    bool scrambled = true; // the form the show reads: scrambled when ANG is 1
+    // BMPs of exactly the texture size are left to the start-up conversion in this folder.
+    bool leaveTextureSizedBmps = false;
+};
+
+struct FileStamp {
+    int64_t size = 0;
+    int64_t mtimeNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+std::optional<FileStamp> fileStamp(const std::string& path);
+
+struct ImportPlan {
+    std::vector<std::string> toImport; // originals without an up-to-date derived photo
+    std::vector<std::string> orphans;  // derived photos whose original is gone
+    // Originals changed so recently that they may still be being written: looked at again.
+    std::vector<std::string> settling;
+};
+
+// What the folder needs. `now` and `settleNs` decide which originals count as settling.
+ImportPlan planImports(const std::string& folder, const ImportTarget& target, int64_t nowNs,
+                       int64_t settleNs);
+
+// Names that may become photos of the show: ".dat" files that are not derived photos plus
+// the importable originals; derived photos stand for their originals.
+std::size_t countShowCandidates(const std::vector<std::string>& names);
+
+// Gives the derived photo the original's modification time.
+bool stampLikeOriginal(const std::string& derivedPath, const FileStamp& original);

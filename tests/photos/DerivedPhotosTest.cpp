@@ -1,0 +1,176 @@
+// The bookkeeping of photos derived from the user's pictures: what is imported, what is
+// imported again, what is removed, and what is never touched.
+#include "photos/DerivedPhotos.h"
+#include "photos/ImportJob.h"
+
+#include "ImportFixtures.h"
+#include "PhotoFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+using phototest::readBytes;
+using phototest::sorted;
+using phototest::writeBytes;
+
+constexpr int kSide = 32;
+constexpr int64_t kSecond = 1'000'000'000;
+// Files get this time unless a test says otherwise; "now" is long after it.
+constexpr int64_t kOld = 1'600'000'000 * kSecond;
+constexpr int64_t kNow = kOld + 3600 * kSecond;
+constexpr int64_t kSettle = 2 * kSecond;
+
+void setTime(const std::string& path, int64_t ns) {
+    struct timespec times[2];
+    times[0] = {static_cast<time_t>(ns / kSecond), static_cast<long>(ns % kSecond)};
+    times[1] = times[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+class DerivedPhotosTest : public testing::Test {
+protected:
+    void put(const std::string& name, const std::string& bytes, int64_t time = kOld) {
+        writeBytes(folder / name, bytes);
+        setTime(folder / name, time);
+    }
+    void putPicture(const std::string& name, const char* format, int width = 64, int height = 48,
+                    int64_t time = kOld) {
+        put(name, importtest::encode(importtest::quadrants(width, height), format).toStdString(),
+            time);
+    }
+    ImportPlan plan() const { return planImports(folder.path, target, kNow, kSettle); }
+    void importAll() {
+        for (const std::string& name : plan().toImport)
+            ASSERT_EQ(importIntoFolder(folder.path, name, target).result, ImportJobResult::Imported)
+                << name;
+    }
+
+    phototest::TempFolder folder;
+    ImportTarget target{kSide, kSide, true, true};
+};
+
+TEST(DerivedNamesTest, WhatIsImportedAndWhatIsDerived) {
+    for (const char* name : {"a.jpg", "B.JPEG", "c.png", "d.webp", "e.tif", "f.TIFF", "g.gif",
+                             "IMG_0001.HEIC", "h.heif", "i.bmp", "j.jpe", "k.jfif"})
+        EXPECT_TRUE(isImportableName(name)) << name;
+    for (const char* name : {"a.dat", "notes.txt", "jpg", ".jpg", ".hidden.jpg", "a.jpg.part",
+                             "movie.mp4", "a.jpg.norvi.dat", "_.bmp", ""})
+        EXPECT_FALSE(isImportableName(name)) << name;
+
+    EXPECT_EQ(derivedNameFor("IMG 1.jpg"), "IMG 1.jpg.norvi.dat");
+    EXPECT_EQ(originalNameOf("IMG 1.jpg.norvi.dat"), "IMG 1.jpg");
+    for (const char* name : {"photo.dat", ".norvi.dat", "a.norvi.dat.bak", "a.jpg"})
+        EXPECT_EQ(originalNameOf(name), "") << name;
+
+    EXPECT_EQ(countShowCandidates({"a.dat", "b.jpg", "b.jpg.norvi.dat", "gone.png.norvi.dat",
+                                   "note.txt", "c.HEIC", "d.DAT"}),
+              4u);
+}
+
+TEST_F(DerivedPhotosTest, ImportsEachPictureOnceBesideItWithTheMarkAndTheShowsForm) {
+    putPicture("a.jpg", "JPG");
+    putPicture("b.png", "PNG");
+    putPicture("c-other-size.bmp", "BMP", 40, 20);
+    put("d-texture-size.bmp",
+        importtest::encode(importtest::quadrants(kSide, kSide), "BMP").toStdString());
+    put("windows.dat", phototest::photoBytes(1));
+    put("notes.txt", "text");
+
+    EXPECT_EQ(sorted(plan().toImport),
+              (std::vector<std::string>{"a.jpg", "b.png", "c-other-size.bmp"}));
+    importAll();
+
+    const auto header = readDerivedHeader(folder / "a.jpg.norvi.dat");
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->width, kSide);
+    EXPECT_EQ(header->height, kSide);
+    EXPECT_TRUE(header->scrambled);
+    EXPECT_EQ(fileStamp(folder / "a.jpg.norvi.dat")->mtimeNs, kOld);
+    EXPECT_FALSE(readDerivedHeader(folder / "windows.dat"));
+    EXPECT_EQ(readBytes(folder / "windows.dat"), phototest::photoBytes(1));
+
+    // The next start finds nothing to do.
+    const ImportPlan again = plan();
+    EXPECT_TRUE(again.toImport.empty());
+    EXPECT_TRUE(again.orphans.empty());
+    EXPECT_TRUE(again.settling.empty());
+}
+
+TEST_F(DerivedPhotosTest, ChangedOriginalsAndChangedTargetsAreImportedAgain) {
+    putPicture("a.jpg", "JPG");
+    putPicture("b.png", "PNG");
+    importAll();
+
+    putPicture("a.jpg", "JPG", 80, 60, kOld + kSecond);
+    EXPECT_EQ(plan().toImport, std::vector<std::string>{"a.jpg"});
+    importAll();
+    EXPECT_TRUE(plan().toImport.empty());
+
+    for (ImportTarget changed :
+         {ImportTarget{kSide * 2, kSide, true, true}, ImportTarget{kSide, kSide, false, true}}) {
+        EXPECT_EQ(sorted(planImports(folder.path, changed, kNow, kSettle).toImport),
+                  (std::vector<std::string>{"a.jpg", "b.png"}));
+    }
+    target.scrambled = false;
+    importAll();
+    EXPECT_FALSE(readDerivedHeader(folder / "b.png.norvi.dat")->scrambled);
+}
+
+TEST_F(DerivedPhotosTest, OnlyMarkedPhotosOfVanishedOriginalsAreOrphans) {
+    putPicture("a.jpg", "JPG");
+    putPicture("b.png", "PNG");
+    importAll();
+    std::filesystem::remove(folder / "b.png");
+    // A ".dat" of a derived-looking name that Norvi did not write is the user's.
+    put("x.jpg.norvi.dat", phototest::photoBytes(2));
+    put("windows.dat", phototest::photoBytes(3));
+
+    const ImportPlan found = plan();
+    EXPECT_EQ(found.orphans, std::vector<std::string>{"b.png.norvi.dat"});
+    EXPECT_TRUE(found.toImport.empty());
+}
+
+TEST_F(DerivedPhotosTest, AForeignFileOfTheDerivedNameIsNeverReplaced) {
+    putPicture("a.jpg", "JPG");
+    put("a.jpg.norvi.dat", phototest::photoBytes(4));
+
+    EXPECT_TRUE(plan().toImport.empty());
+    EXPECT_EQ(importIntoFolder(folder.path, "a.jpg", target).result, ImportJobResult::NameTaken);
+    EXPECT_EQ(readBytes(folder / "a.jpg.norvi.dat"), phototest::photoBytes(4));
+}
+
+TEST_F(DerivedPhotosTest, FilesStillBeingWrittenWaitAndBrokenOnesAreReportedNotWritten) {
+    putPicture("fresh.jpg", "JPG", 64, 48, kNow - kSecond);
+    const std::string jpeg = importtest::encode(importtest::quadrants(64, 48), "JPG").toStdString();
+    put("cut.jpg", jpeg.substr(0, jpeg.size() / 2));
+    put("text.png", "not a picture at all");
+
+    const ImportPlan found = plan();
+    EXPECT_EQ(found.settling, std::vector<std::string>{"fresh.jpg"});
+    EXPECT_EQ(sorted(found.toImport), (std::vector<std::string>{"cut.jpg", "text.png"}));
+    for (const char* name : {"cut.jpg", "text.png"}) {
+        const ImportJobOutcome outcome = importIntoFolder(folder.path, name, target);
+        EXPECT_EQ(outcome.result, ImportJobResult::Failed) << name;
+        EXPECT_STRNE(importFailureText(outcome), "") << name;
+        EXPECT_FALSE(std::filesystem::exists(folder / (std::string(name) + ".norvi.dat")));
+    }
+    // Nothing but the originals: no temporary file is left behind either.
+    EXPECT_EQ(phototest::sortedNames(folder.path),
+              (std::vector<std::string>{"cut.jpg", "fresh.jpg", "text.png"}));
+}
+
+TEST_F(DerivedPhotosTest, TheLogSaysWhichFileAndWhy) {
+    ImportLog log(folder / "import.log");
+    log.add("/photos/cut.jpg", "壊れているか途中で切れています");
+    log.add("/photos/x.png", "画像として読めません");
+    const std::string text = readBytes(folder / "import.log");
+    EXPECT_NE(text.find("/photos/cut.jpg\t壊れているか途中で切れています\n"), std::string::npos);
+    EXPECT_NE(text.find("/photos/x.png\t画像として読めません\n"), std::string::npos);
+    EXPECT_LT(text.find("cut.jpg"), text.find("x.png"));
+}
+
+} // namespace
