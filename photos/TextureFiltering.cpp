@@ -8,7 +8,10 @@
 TextureFiltering textureFiltering(bool smooth) {
     if (!smooth)
         return {GL_NEAREST, GL_NEAREST, false};
-    return {GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, true};
+    // The shipped photos are drawn at most ~1.5 times smaller than their texture on today's
+    // screens, and mostly larger: plain linear is sharp there and costs no level building,
+    // and llvmpipe samples it a fifth to a third cheaper than trilinear.
+    return {GL_LINEAR, GL_LINEAR, false};
 }
 
 int32_t mipSide(int32_t side, int32_t level) {

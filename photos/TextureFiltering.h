@@ -12,7 +12,7 @@ struct TextureFiltering {
 };
 
 // Nearest texel, one level: the picture of files written on Windows. Smooth: linear
-// between texels, and between mipmap levels where a strip is drawn smaller than its photo.
+// between texels, one level. The mipmap arithmetic below stays for a filter that needs it.
 TextureFiltering textureFiltering(bool smooth);
 
 // Side of mipmap level `level`: halved per level, at least 1.

@@ -13,7 +13,10 @@ bool drawTrack(StripScene& scene, StripTrack& track, TexturePool& pool,
         glColor3f(*frame.grey, *frame.grey, *frame.grey);
 
     // Depth writes stay off so that the strips blend in drawing order whatever their depth.
+    // With nothing written, the cleared depth buffer passes every fragment, so the test is
+    // left off too: llvmpipe would read the depth of each fragment for nothing.
     glDepthMask(GL_FALSE);
+    glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glMatrixMode(GL_MODELVIEW);
@@ -28,6 +31,7 @@ bool drawTrack(StripScene& scene, StripTrack& track, TexturePool& pool,
         drawStrip(track, track.prevStrip, track.prevStart, track.prevEnd, 0.002f, names);
 
     glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     return frame.writeFpsLine;
 }
@@ -41,16 +45,17 @@ void drawStrip(const StripTrack& track, CTexture* slot, float start, float end, 
 }
 
 void drawMesh(const CTexture& slot) {
+    // One primitive batch for the whole mesh: the same quads as one glBegin each.
+    glBegin(GL_QUADS);
     for (int32_t i = 0; i < slot.cols; ++i) {
         for (int32_t j = 0; j < slot.rows; ++j) {
             const MeshQuad quad = meshQuad(slot, i, j);
-            glBegin(GL_QUADS);
             for (int k = 0; k < 4; ++k) {
                 const Point3& point = slot.mesh[quad.point[k]];
                 glTexCoord2d(quad.tex[k][0], quad.tex[k][1]);
                 glVertex3f(point.x, point.y, point.z);
             }
-            glEnd();
         }
     }
+    glEnd();
 }

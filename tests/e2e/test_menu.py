@@ -5,7 +5,7 @@ import os
 import time
 
 import accessibility
-from desktop import POLL_SECONDS, wait_until
+from desktop import DEFAULT_TIMEOUT, POLL_SECONDS, wait_until
 from dialogs import shown_dialog
 from norvi_case import NorviTestCase
 from show_view import ShowWindows
@@ -153,7 +153,7 @@ class MenuTest(NorviTestCase):
         self.assertEqual([spin.value for spin in spins], [5, 600, 6, 100, 2, 30])
 
         # One step up of the photo time, then "保存": the file holds it.
-        self.desktop.click(*spins[LOOPMS_BOX].up_arrow)
+        self.step_up(norvi, LOOPMS_BOX, "the photo time to step up")
         self.desktop._wait(lambda: self.settings_dialog(norvi).button("保存").enabled,
                            "保存 to become usable", 5)
         self.desktop.click(*dialog.button("保存").center)
@@ -162,7 +162,7 @@ class MenuTest(NorviTestCase):
                            "保存 to go grey again", 5)
 
         # A change, then the close box: No keeps the dialog and the change, Yes drops it.
-        self.desktop.click(*dialog.spin_boxes()[TIME1_BOX].up_arrow)
+        self.step_up(norvi, TIME1_BOX, "TIME1 to step up")
         self.desktop._wait(lambda: self.time1_shown(norvi) == 6, "TIME1 to show 6", 5)
         self.desktop.click(*dialog.button("ｷｬﾝｾﾙ").center)
         self.expect_message(norvi, UNSAVED, caption="確認", answer="いいえ")
@@ -177,6 +177,23 @@ class MenuTest(NorviTestCase):
         spins = self.settings_dialog(norvi).spin_boxes()
         self.assertEqual(spins[LOOPMS_BOX].value, 102)
         self.assertEqual(spins[TIME1_BOX].value, 5)
+
+    def step_up(self, norvi, box, what):
+        """Clicks the box's up arrow until its value moves on. A click that lands while the
+        window manager is still placing the dialog misses the arrow; then the arrow is
+        clicked again where it is now (a click that counted ends the loop, so the value
+        moves one step only)."""
+        before = self.settings_dialog(norvi).spin_boxes()[box].value
+        deadline = time.monotonic() + DEFAULT_TIMEOUT
+        while True:
+            self.desktop.click(*self.settings_dialog(norvi).spin_boxes()[box].up_arrow)
+            try:
+                wait_until(lambda: self.settings_dialog(norvi).spin_boxes()[box].value != before,
+                           what, 3)
+                return
+            except AssertionError:
+                if time.monotonic() > deadline:
+                    raise
 
     def time1_shown(self, norvi):
         return self.settings_dialog(norvi).spin_boxes()[TIME1_BOX].value

@@ -19,6 +19,13 @@ DISPLAY = {"F1LEFT": 0, "F1TOP": 0, "F1W": 1024, "F1H": 768, "F3DIALOG": 1}
 DISPLAY_SIZE = (DISPLAY["F1W"], DISPLAY["F1H"])
 # Placement at the start, in a form the program does not write itself.
 PLACEMENT = {"KAKUDO": "0", "DZ": "-2.3", "DY": "0", "KEYCHECK": 1}
+# The two flat columns of the files the Windows program wrote: the keys move the picture's
+# rows, which the shipped plane, filling the whole window, would hide.
+COLUMNS = {"v": "0.1",
+           **{f"{t}{i}{a}": "0" for t in "pq" for i in range(4) for a in "z"},
+           **{f"p{i}x": x for i, x in enumerate(["-3", "0.15", "-3", "0.15"])},
+           **{f"q{i}x": x for i, x in enumerate(["-0.15", "3", "-0.15", "3"])},
+           **{f"{t}{i}y": y for t in "pq" for i, y in enumerate(["2.3", "2.3", "-2.3", "-2.3"])}}
 # The show's first two seconds ignore input; the monitor ticks every 500 ms.
 GRACE_SECONDS = 2.0
 TICK_SECONDS = 0.5
@@ -113,7 +120,7 @@ class ShowTest(NorviTestCase):
                                "the display window covers the info panel")
 
     def test_show_from_the_tray_placed_with_keys_stopped_by_the_mouse(self):
-        norvi = self.start_with()
+        norvi = self.start_with(**COLUMNS)
         menu = self.desktop.open_tray_menu(norvi)
         self.desktop.choose(menu, START)
 

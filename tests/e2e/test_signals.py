@@ -22,7 +22,7 @@ QUIT = "アプリケーションの終了(&Q)"
 SETTING = "設定(&S)"
 ASK_QUIT = "ノルビ(Norvi.exe)を終了します。"
 ASK_STARTUP = "スタートアップにノルビ(Norvi.exe)を登録しますか？"
-TEXTURE_FAILED = "テクスチャの作成を失敗しました。"
+TOO_FEW_FAILED = "初期化を失敗しました。"
 SETTINGS_BROKEN = "設定ファイルがないか、壊れています。"
 STARTED = "描画開始"
 TITLE = "ノルビ(norvi.exe)"
@@ -85,8 +85,9 @@ class SignalTest(NorviTestCase):
             file.write(scrambled(BROKEN["truncated"]))
         norvi = self.start_placed(**FAILING_SHOW)
         self.desktop.choose(self.desktop.open_tray_menu(norvi), START)
+        # The broken photo is set aside; five good ones are too few for a batch of six.
         box = self.desktop.wait_for_message(norvi, timeout=TIMEOUT)
-        self.assertEqual(box.text, TEXTURE_FAILED)
+        self.assertEqual(box.text, TOO_FEW_FAILED)
         return True
 
     def start_placed(self, **settings):

@@ -1,4 +1,4 @@
-// How photo textures are sampled per SMOOTH, and the mipmap levels smooth sampling uploads.
+// How photo textures are sampled per SMOOTH, and the mipmap levels a mipmapped filter uploads.
 #include "HeadlessGL.h"
 #include "photos/TextureBuilder.h"
 #include "photos/TextureFiltering.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-TEST(TextureFiltering, NearestUnlessSmoothThenLinearAndMipmapped) {
+TEST(TextureFiltering, NearestUnlessSmoothThenLinearOnOneLevel) {
     const TextureFiltering nearest = textureFiltering(false);
     EXPECT_EQ(nearest.magnify, GL_NEAREST);
     EXPECT_EQ(nearest.minify, GL_NEAREST);
@@ -21,8 +21,8 @@ TEST(TextureFiltering, NearestUnlessSmoothThenLinearAndMipmapped) {
 
     const TextureFiltering smooth = textureFiltering(true);
     EXPECT_EQ(smooth.magnify, GL_LINEAR);
-    EXPECT_EQ(smooth.minify, GL_LINEAR_MIPMAP_LINEAR);
-    EXPECT_TRUE(smooth.mipmapped);
+    EXPECT_EQ(smooth.minify, GL_LINEAR);
+    EXPECT_FALSE(smooth.mipmapped);
 }
 
 TEST(TextureFiltering, LevelsRunDownToOneTexel) {
@@ -95,14 +95,12 @@ TEST(TextureFiltering, HalvingInPlaceGivesTheSameLevel) {
     }
 }
 
-// A 64 x 64 checkerboard of black and white texels drawn into 4 x 4 pixels: the nearest
-// texel is black or white, the mipmapped texture gives the grey of their mean.
+// A checkerboard of black and white texels drawn into 4 x 4 pixels: the nearest texel is
+// black or white, linear sampling gives a grey between them.
 class FilteredDrawing : public testing::Test {
 protected:
-    static constexpr int side = 64;
-
-    // The centre pixel of a quad filling the window, textured with the checkerboard.
-    int drawnGrey(const TextureFiltering& filtering) {
+    // Pixel (2, 2) of a quad filling the window, textured with a side x side checkerboard.
+    int drawnGrey(const TextureFiltering& filtering, int side) {
         Texels board;
         for (int row = 0; row < side; ++row)
             for (int column = 0; column < side; ++column) {
@@ -133,11 +131,22 @@ protected:
     HeadlessGL gl{4, 4};
 };
 
-TEST_F(FilteredDrawing, SmoothMinifiesToTheMeanNearestPicksATexel) {
+TEST_F(FilteredDrawing, SmoothBlendsNeighbouringTexelsNearestPicksOne) {
     ASSERT_TRUE(gl.ok());
-    const int nearest = drawnGrey(textureFiltering(false));
+    // 2 x 2 texels magnified: the pixel centre lies 1.25 texels in on both axes, a quarter
+    // of the way from the white texels' centres towards the black ones: 3/8 of white.
+    const int nearest = drawnGrey(textureFiltering(false), 2);
     EXPECT_TRUE(nearest == 0 || nearest == 255) << nearest;
-    EXPECT_NEAR(drawnGrey(textureFiltering(true)), 128, 8);
+    EXPECT_NEAR(drawnGrey(textureFiltering(true), 2), 96, 8);
+}
+
+TEST_F(FilteredDrawing, UploadedLevelsMinifyToTheMean) {
+    ASSERT_TRUE(gl.ok());
+    // 64 x 64 texels into 4 x 4 pixels: only the box-filtered levels give the mean grey.
+    const TextureFiltering trilinear{GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, true};
+    EXPECT_NEAR(drawnGrey(trilinear, 64), 128, 8);
+    const int nearest = drawnGrey(textureFiltering(false), 64);
+    EXPECT_TRUE(nearest == 0 || nearest == 255) << nearest;
 }
 
 } // namespace

@@ -100,4 +100,27 @@ TEST_F(ShippedGeometry, TracksRecedeInDepth) {
     EXPECT_GT(-eye(s.q[1]).z, 2 * -eye(s.q[3]).z);
 }
 
+TEST_F(ShippedGeometry, PhotosAreDrawnAtMostSlightlySmallerThanTheirTextures) {
+    // Smooth photos are sampled linearly without mipmaps, which stays sharp and calm only
+    // where a texture is not drawn much smaller than it is. Texels per pixel at the far
+    // edge, where strips are smallest on screen: along the track (a strip's length holds
+    // the photo's height) and across it.
+    const float stripLength = 2 * s.v + s.w;
+    const float step = 0.01f;
+    const struct { int width, height; } screens[] = {{1366, 768}, {1920, 1080}, {2560, 1440}};
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(testing::Message() << screen.width << " x " << screen.height);
+        const float aspect = static_cast<float>(screen.width) / static_cast<float>(screen.height);
+        for (const auto* t : {&s.p, &s.q}) {
+            const float alongPixels =
+                (up((*t)[0]) - up(lerp((*t)[0], (*t)[2], step))) * 0.5f * screen.height;
+            const float alongTexels = step / stripLength * static_cast<float>(s.BMPHEIGHT);
+            EXPECT_LE(alongTexels / alongPixels, 1.6f);
+            const float acrossPixels =
+                std::abs(across((*t)[1], aspect) - across((*t)[0], aspect)) * 0.5f * screen.width;
+            EXPECT_LE(static_cast<float>(s.BMPWIDTH) / acrossPixels, 1.6f);
+        }
+    }
+}
+
 } // namespace
