@@ -70,6 +70,10 @@ void shutDown() {
         Form1->releaseInstanceMutex();
 }
 
+void commitSessionData() {
+    writeBackSettings(allocTex.settings);
+}
+
 void endOfSession() {
     shutDown();
 }

@@ -14,7 +14,12 @@ void resetQuitRequest();
 // from any state (idle, building, drawing, a dialog open).
 void shutDown();
 
-// The desktop session is ending (or SIGTERM, SIGHUP, SIGINT): the shutdown sequence.
+// The session manager asks for the program's data: at a checkpoint, or at a logout that
+// another program may still cancel. The program goes on, so only the settings are written
+// back; the show and the lock stay until the session really ends.
+void commitSessionData();
+
+// The desktop session has ended (or SIGTERM, SIGHUP, SIGINT): the shutdown sequence.
 void endOfSession();
 
 // The quit command of the tray menu.

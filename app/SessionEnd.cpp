@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "platform/MessageBox.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -28,13 +29,33 @@ void startOnlyFromAutostart(QSessionManager& manager) {
     manager.setRestartHint(QSessionManager::RestartNever);
 }
 
+// The session manager's die arrives as a quit of the application that nobody here asked
+// for. Left to the toolkit it would only close the windows, which a running show does not
+// let end the event loop: it takes the end-of-session path instead, like SIGTERM.
+class SessionDieFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != qGuiApp || event->type() != QEvent::Quit || quitRequested())
+            return false;
+        endOfSession();
+        requestQuit();
+        return true;
+    }
+};
+
 } // namespace
 
 void watchSessionEnd(QObject* owner) {
+    qGuiApp->installEventFilter(new SessionDieFilter(owner));
     QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, owner,
                      [](QSessionManager& manager) {
                          startOnlyFromAutostart(manager);
-                         endOfSession();
+                         // A checkpoint or a logout still to be cancelled: the session
+                         // ends only with the manager's die, which quits the event loop.
+                         commitSessionData();
                      });
     QObject::connect(qGuiApp, &QGuiApplication::saveStateRequest, owner, startOnlyFromAutostart);
 

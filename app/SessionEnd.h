@@ -1,5 +1,6 @@
-// Turns the end of the desktop session into the program's end-of-session path: the
-// session manager's commit request, and SIGTERM, SIGHUP or SIGINT.
+// Connects the program to the desktop session: the session manager's commit request
+// saves the settings; its die (a quit of the event loop), and SIGTERM, SIGHUP or SIGINT
+// take the program's end-of-session path.
 #pragma once
 
 class QObject;

@@ -6,6 +6,7 @@
 #include "app/DisplayState.h"
 #include "platform/MessageBox.h"
 #include "render/CGL.h"
+#include "render/DesktopScreens.h"
 #include "render/FrameRate.h"
 #include "render/InfoLog.h"
 #include "render/Pacing.h"
@@ -67,11 +68,14 @@ void TForm1::FormCreate() {
     }
 
     const AppSettings& s = core_.settings;
+    // The keys count desktop pixels; a place off every present screen moves onto one.
+    const ScaledPlace place = scaledPlacement({s.F1LEFT, s.F1TOP, s.F1W, s.F1H});
     // Size first: a resize after the position would make Qt take the position as the
     // client area's, and the frame would creep up and left with every write-back.
-    resize(s.F1W, s.F1H);
-    setFramePosition(QPoint(s.F1LEFT, s.F1TOP));
-    setMinimumSize(QSize(s.F1MINW, s.F1MINH));
+    resize(place.rect.size());
+    setFramePosition(place.rect.topLeft());
+    setMinimumSize(
+        QSize(toScaledUnits(s.F1MINW, place.scale), toScaledUnits(s.F1MINH, place.scale)));
 
     if (!setUpCatalogue(core_)) {
         messages::showMessage("初期化を失敗しました。");

@@ -8,6 +8,7 @@
 #include "photos/ConvertNewPhotos.h"
 #include "platform/MessageBox.h"
 #include "platform/Platform.h"
+#include "render/DesktopScreens.h"
 #include "render/FrameRate.h"
 #include "render/TForm3.h"
 #include "settings/CIniFile.h"
@@ -88,13 +89,34 @@ void TForm2::FormCreate() {
 void TForm2::Timer1Timer() {
     MonitorActions actions;
     actions.capturePlacement = [this] {
-        if (Form1)
-            Form1->capturePlacement(windowPlacement);
-        if (Form3 && core_.settings.F3DIALOG == 1) {
-            windowPlacement.form3Left = Form3->x();
-            windowPlacement.form3Top = Form3->y();
-            windowPlacement.form3Height = Form3->height();
-            windowPlacement.form3Width = Form3->width();
+        WindowPlacement& p = windowPlacement;
+        const AppSettings& s = core_.settings;
+        // In desktop pixels, like the keys; until the first capture the loaded keys are
+        // the values a round trip through the scaled units keeps.
+        if (Form1) {
+            const PixelRect before = p.form1Height == 0 ? PixelRect{s.F1LEFT, s.F1TOP, s.F1W, s.F1H}
+                                                        : PixelRect{p.form1Left, p.form1Top,
+                                                                    p.form1Width, p.form1Height};
+            Form1->capturePlacement(p);
+            const PixelRect pixels =
+                desktopPlacement(QRect(p.form1Left, p.form1Top, p.form1Width, p.form1Height),
+                                 Form1->screen(), before);
+            p.form1Left = pixels.left;
+            p.form1Top = pixels.top;
+            p.form1Width = pixels.width;
+            p.form1Height = pixels.height;
+        }
+        if (Form3 && s.F3DIALOG == 1) {
+            const PixelRect before = p.form3Height == 0 ? PixelRect{s.F3LEFT, s.F3TOP, s.F3W, s.F3H}
+                                                        : PixelRect{p.form3Left, p.form3Top,
+                                                                    p.form3Width, p.form3Height};
+            const PixelRect pixels =
+                desktopPlacement(QRect(Form3->x(), Form3->y(), Form3->width(), Form3->height()),
+                                 Form3->screen(), before);
+            p.form3Left = pixels.left;
+            p.form3Top = pixels.top;
+            p.form3Height = pixels.height;
+            p.form3Width = pixels.width;
         }
         reportPlacement(core_.settings);
     };

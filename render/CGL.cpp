@@ -1,5 +1,7 @@
 #include "render/CGL.h"
 
+#include "render/ScreenFit.h"
+
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
 #include <QWindow>
@@ -83,7 +85,9 @@ void applyProjection(int width, int height) {
     cgl.aspect = projectionAspect(width, height);
     if (!cgl.ready)
         return;
-    glViewport(0, 0, width, height);
+    // The window's size is in scaled units, the viewport in the framebuffer's pixels.
+    const double scale = cgl.window ? cgl.window->devicePixelRatio() : 1.0;
+    glViewport(0, 0, toDesktopPixels(width, scale), toDesktopPixels(height, scale));
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(90.0, cgl.aspect, 1.0, 5.0);

@@ -35,7 +35,7 @@ public:
 extern CGL cgl;
 
 // Viewport and a 90-degree perspective (near 1, far 5) for a client area of
-// width x height. A collapsed window (height 0) is treated as one pixel high, so the
-// aspect stays finite.
+// width x height in the toolkit's scaled units; the viewport covers all its pixels. A collapsed
+// window (height 0) is treated as one pixel high, so the aspect stays finite.
 void applyProjection(int width, int height);
 float projectionAspect(int width, int height);

@@ -1,5 +1,6 @@
 #include "render/TForm3.h"
 
+#include "render/DesktopScreens.h"
 #include "render/InfoLog.h"
 #include "settings/AppSettings.h"
 
@@ -54,10 +55,13 @@ TForm3::TForm3(const AppSettings& settings)
 
 void TForm3::FormCreate(const AppSettings& s) {
     if (s.F3DIALOG == 1) {
-        move(s.F3LEFT, s.F3TOP);
-        resize(s.F3W, s.F3H);
+        // The keys count desktop pixels; a place off every present screen moves onto one.
+        const ScaledPlace place = scaledPlacement({s.F3LEFT, s.F3TOP, s.F3W, s.F3H});
+        move(place.rect.topLeft());
+        resize(place.rect.size());
         // The minimum and maximum sizes fix the panel's size.
-        setFixedSize(qMax(1, s.F3MINW), qMax(1, s.F3MINH));
+        setFixedSize(qMax(1, toScaledUnits(s.F3MINW, place.scale)),
+                     qMax(1, toScaledUnits(s.F3MINH, place.scale)));
     } else {
         move(0, 0);
         setFixedSize(designWidth, designHeight);

@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr int trayIconSizes[] = {16, 22, 24, 32};
+// Up to 64: a panel at twice the scale asks for 44 to 64 pixels.
+constexpr int trayIconSizes[] = {16, 22, 24, 32, 48, 64};
 
 struct StarLook {
     double turn = 0;    // rotation in radians

@@ -13,7 +13,8 @@ QIcon starIcon();
 // The picture beside the menu command that starts a show: a photo with a play mark.
 QIcon startDisplayBitmap();
 // The tray animation's frames: 3 twinkling stars (pattern 1, ImageList1) or 14 frames of a
-// star turning once round its points (ImageList2). Each frame holds 16, 22, 24 and 32 pixels.
+// star turning once round its points (ImageList2). Each frame holds 16, 22, 24, 32, 48 and
+// 64 pixels, drawn at each size.
 std::vector<QIcon> imageList1();
 std::vector<QIcon> imageList2();
 // The version dialog's picture: the star on a night sky, `size` pixels square.

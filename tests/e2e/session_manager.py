@@ -1,11 +1,13 @@
 """A minimal X session manager (XSMP), so that a test can end a desktop session the way
 KDE, Xfce or GNOME's XSMP bridge end one: a shutdown "save yourself" to every client, and
-"die" once each has answered.
+"die" once each has answered. It also takes a checkpoint (a "save yourself" without
+shutdown, then "save complete") and starts a logout that is then cancelled (a shutdown
+"save yourself", then "shutdown cancelled" instead of "die").
 
 Run as a program, it speaks XSMP through libSM and libICE (the libraries Qt's own session
 support is built on, present wherever Qt's X11 platform runs) and talks to its test over
 its standard streams: its first line is "SESSION_MANAGER=<address>"; the command
-"shutdown" ends the session; what the clients do comes out as lines: "registered",
+"shutdown" ends the session, "checkpoint" and "cancelled-shutdown" do not; what the clients do comes out as lines: "registered",
 "property <name> <values>", "saved <1|0>", "closed".
 
 Imported, `SessionManager` starts that program and drives it.
@@ -72,6 +74,8 @@ def _libraries():
             (sm.SmsSaveYourself, None, [_P, ctypes.c_int, ctypes.c_int, ctypes.c_int,
                                         ctypes.c_int]),
             (sm.SmsDie, None, [_P]),
+            (sm.SmsSaveComplete, None, [_P]),
+            (sm.SmsShutdownCancelled, None, [_P]),
             (sm.SmsCleanUp, None, [_P]),
             (ice.IceListenForConnections, ctypes.c_int, [ctypes.POINTER(ctypes.c_int),
                                                          ctypes.POINTER(_P), ctypes.c_int,
@@ -110,6 +114,10 @@ def _property_text(prop):
 def serve():
     sm, ice = _libraries()
     clients = []  # registered SmsConns
+    # What each client gets once it has saved: (shutdown?, the message after the save).
+    commands = {"shutdown": (1, sm.SmsDie), "checkpoint": (0, sm.SmsSaveComplete),
+                "cancelled-shutdown": (1, sm.SmsShutdownCancelled)}
+    after_save = {}  # SmsConn -> the message it gets once it has saved
     connections = {}  # fd -> IceConn
     keep = []  # callbacks must outlive their use
 
@@ -126,7 +134,7 @@ def serve():
 
     def save_yourself_done(sms, data, success):
         _say(f"saved {success}")
-        sm.SmsDie(sms)
+        after_save.pop(sms, sm.SmsDie)(sms)
 
     def close_connection(sms, data, count, reasons):
         if sms in clients:
@@ -182,9 +190,11 @@ def serve():
                     command = sys.stdin.readline().strip()
                     if not command:
                         return
-                    if command == "shutdown":
+                    if command in commands:
+                        shutdown, then = commands[command]
                         for sms in list(clients):
-                            sm.SmsSaveYourself(sms, SAVE_BOTH, 1, INTERACT_NONE, 0)
+                            after_save[sms] = then
+                            sm.SmsSaveYourself(sms, SAVE_BOTH, shutdown, INTERACT_NONE, 0)
                 elif fd in listen_fds:
                     status = ctypes.c_int()
                     conn = ice.IceAcceptConnection(listen_fds[fd], ctypes.byref(status))
@@ -215,34 +225,55 @@ class SessionManager:
             ["setpriv", "--pdeathsig", "TERM", "--", "/usr/bin/python3", "-B",
              os.path.abspath(__file__)], env=env, stdin=subprocess.PIPE,
             stdout=subprocess.PIPE, text=True, start_new_session=True)
-        first = self._process.stdout.readline().strip()
+        # Read unbuffered: lines waiting in a reader's buffer would hide from select().
+        self._output = self._process.stdout.fileno()
+        self._pending = b""
+        self.events = []
+        first = self._next_line(time.monotonic() + 20) or ""
         if not first.startswith("SESSION_MANAGER="):
             self.close()
             raise AssertionError(f"the session manager did not start: {first!r}")
         self.address = first.partition("=")[2]
-        self.events = []
 
     def end_session(self):
-        self._process.stdin.write("shutdown\n")
+        self._command("shutdown")
+
+    def checkpoint(self):
+        self._command("checkpoint")
+
+    def cancelled_logout(self):
+        self._command("cancelled-shutdown")
+
+    def _command(self, command):
+        self._process.stdin.write(command + "\n")
         self._process.stdin.flush()
 
-    def wait_for(self, event, timeout):
-        """Waits for a line starting with `event`; returns it."""
+    def wait_for(self, event, timeout, after=0):
+        """Waits for a line starting with `event`, among the lines from the `after`th on
+        (len(events) before a command: its answer); returns it."""
         deadline = time.monotonic() + timeout
         while True:
-            found = [line for line in self.events if line.startswith(event)]
+            found = [line for line in self.events[after:] if line.startswith(event)]
             if found:
                 return found[0]
-            left = deadline - time.monotonic()
-            if left <= 0:
+            line = self._next_line(deadline)
+            if line is None:
                 raise AssertionError(f"timed out waiting for the client's {event!r}; "
                                      f"seen: {self.events}")
-            ready, _, _ = select.select([self._process.stdout], [], [], left)
-            if ready:
-                line = self._process.stdout.readline()
-                if not line:
-                    raise AssertionError(f"the session manager ended; seen: {self.events}")
-                self.events.append(line.strip())
+            self.events.append(line)
+
+    def _next_line(self, deadline):
+        """The program's next line, or None at the deadline."""
+        while b"\n" not in self._pending:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self._output], [], [], left)[0]:
+                return None
+            chunk = os.read(self._output, 4096)
+            if not chunk:
+                raise AssertionError(f"the session manager ended; seen: {self.events}")
+            self._pending += chunk
+        line, _, self._pending = self._pending.partition(b"\n")
+        return line.decode().strip()
 
     def close(self):
         if self._process.poll() is None:

@@ -11,6 +11,7 @@ import unittest
 
 from scenario import LATE_SLACK, START, ScenarioCase
 from session_manager import SessionManager
+from solid_photos import write_photos
 
 PHOTO_LINE = re.compile(r"^\d+枚目…$")
 RESTART_NEVER = 3  # XSMP's SmRestartNever
@@ -69,7 +70,10 @@ class EndScenarios(ScenarioCase):
 
     def test_sigterm_while_a_batch_is_built(self):
         # Short periods (see test_scenarios_batches) bring the next batch's build soon;
-        # large textures make it last long enough to be caught in it.
+        # large textures make it last long enough to be caught in it. The photos have the
+        # texture's size, so they are converted at the start, not imported.
+        self.folder.keep_photos(0)
+        write_photos(self.folder.photo_folder, 12, 2048, 2048)
         self.start_show(LOOPMS=700, w="0.600000", v="0.100000", BMPWIDTH=2048,
                         BMPHEIGHT=2048)
         self.watch_panel()

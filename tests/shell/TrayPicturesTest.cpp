@@ -32,14 +32,26 @@ QImage pictureOf(const QIcon& icon, int size) {
     return icon.pixmap(size, size).toImage();
 }
 
+// A panel at scale 1 up to one at scale 2 (a 22 to 32 pixel icon drawn at 44 to 64).
+constexpr int kTraySizes[] = {16, 22, 24, 32, 48, 64};
+
+TEST(TrayPictures, RestingStarComesInEveryTraySize) {
+    testsupport::application();
+    for (int size : kTraySizes)
+        EXPECT_TRUE(starIcon().availableSizes().contains(QSize(size, size))) << size;
+}
+
 TEST(TrayPictures, AnimationFramesDifferAndComeInEveryTraySize) {
     testsupport::application();
     for (const auto& [frames, count] : {std::pair{imageList1(), 3}, std::pair{imageList2(), 14}}) {
         ASSERT_EQ(static_cast<int>(frames.size()), count);
         for (size_t i = 0; i < frames.size(); ++i) {
             SCOPED_TRACE(i);
-            for (int size : {16, 22, 24, 32})
+            for (int size : kTraySizes) {
                 EXPECT_EQ(frames[i].pixmap(size, size).size(), QSize(size, size));
+                // Drawn at the size, not scaled from a smaller one.
+                EXPECT_TRUE(frames[i].availableSizes().contains(QSize(size, size))) << size;
+            }
             // Neighbouring frames must look different, or the icon would not move.
             const QIcon& next = frames[(i + 1) % frames.size()];
             EXPECT_NE(pictureOf(frames[i], 22), pictureOf(next, 22));
