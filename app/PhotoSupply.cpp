@@ -25,6 +25,8 @@ namespace {
 
 // A file changed this recently may still be being copied in.
 constexpr int64_t kSettleNs = 1'500'000'000;
+// A picture that failed this recently may have been cut short by a slow copy.
+constexpr int64_t kRecentFailureNs = 60'000'000'000;
 // Folder events come in bursts (a copy of many files); one look after the burst.
 constexpr int kCoalesceMs = 300;
 
@@ -141,6 +143,18 @@ ShowSupply PhotoSupply::prepareShow(CAllocTex& core) {
     return settled() && !bmpsWaiting_ ? ShowSupply::TooFew : ShowSupply::Waiting;
 }
 
+void PhotoSupply::noteFailure(const std::string& name, const ImportJobOutcome& outcome) {
+    const std::string path = platform::joinPath(setup_.folder, name);
+    const auto stamp = fileStamp(path);
+    if (!stamp)
+        return;
+    const auto before = failed_.find(name);
+    if (before != failed_.end() && before->second == *stamp)
+        return; // said once for the file as it is
+    failed_[name] = *stamp;
+    log_.add(path, importFailureText(outcome));
+}
+
 void PhotoSupply::work() {
     yieldToOtherWork();
     std::unique_lock<std::mutex> lock(mutex_);
@@ -164,6 +178,8 @@ void PhotoSupply::scanOnce(std::unique_lock<std::mutex>& lock) {
     for (const std::string& orphan : plan.orphans)
         changed |= platform::removeFile(platform::joinPath(setup_.folder, orphan));
     lookAgain = !plan.settling.empty();
+    for (const std::string& name : plan.blocked)
+        noteFailure(name, {ImportJobResult::NameTaken, ImportStatus::Ok});
 
     for (const std::string& name : plan.toImport) {
         {
@@ -191,11 +207,16 @@ void PhotoSupply::scanOnce(std::unique_lock<std::mutex>& lock) {
             break;
         case ImportJobResult::Failed:
         case ImportJobResult::NameTaken:
-            failed_[name] = *stamp;
-            log_.add(path, importFailureText(outcome));
+            noteFailure(name, outcome);
             break;
         }
     }
+    // The folder watch reports new, removed and renamed files, not more bytes written into
+    // one: a picture that failed while it was still being written is looked at again until
+    // it has been left alone for a while.
+    const int64_t now = nowNs();
+    for (const auto& [name, stamp] : failed_)
+        lookAgain |= now - stamp.mtimeNs < kRecentFailureNs;
 
     if (changed)
         QMetaObject::invokeMethod(

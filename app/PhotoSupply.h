@@ -56,6 +56,8 @@ private:
     void scanOnce(std::unique_lock<std::mutex>& lock);
     void convertNewBmps();
     void noteFolderChanged();
+    // Logs a picture that cannot be imported, once for each state of the file.
+    void noteFailure(const std::string& name, const ImportJobOutcome& outcome);
 
     PhotoSupplySetup setup_;
     ImportLog log_;

@@ -234,8 +234,8 @@ BENCHMARK(BM_ImportHeic12MP)
 BENCHMARK(BM_FillResample4K)->ArgName("side")->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportFolder)
     ->ArgNames({"photos", "workers", "side"})
-    ->Args({1000, 1, 1024})
-    ->Args({1000, 2, 1024})
+    ->Args({1000, 1, 512})
+    ->Args({1000, 2, 512})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

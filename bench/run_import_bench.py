@@ -4,10 +4,11 @@ start to tray icon with the photos waiting to be imported, the background import
 the program's memory while it imports against its memory at rest, its CPU once the import
 is done and the folder is only watched, and start to tray icon once everything is imported.
 
-    bench/run_import_bench.py [--build build-rel] [--photos 1000] [--starts 3]
+    bench/run_import_bench.py [--build build-rel] [--photos 1000] [--starts 3] [--format png]
 
-The photos are names for one 12 MP JPEG (hard links: the page cache holds the bytes, as it
-does right after a copy into the folder). See bench/README.md.
+The photos are names for one photo (hard links: the page cache holds the bytes, as it does
+right after a copy into the folder): a 12 MP JPEG with a camera's grain, or a 4K PNG, which
+is decoded whole. See bench/README.md.
 """
 
 import argparse
@@ -30,7 +31,7 @@ from tray_watch import TrayWatch  # noqa: E402
 DERIVED_SUFFIX = ".norvi.dat"
 # In the tray for ten hours: no show pauses the import.
 SETTINGS = {"FIRST": 0, "KEISUU": 60000, "TIME1": 600}
-PHONE_SIZE = (4000, 3000)
+SIZES = {"jpg": (4000, 3000), "png": (3840, 2160)}
 GOAL_START_MS = 300
 GOAL_EXTRA_MIB = 100 / 1.048576  # 100 MB
 GOAL_IDLE_PERCENT = 0.2
@@ -45,6 +46,7 @@ def arguments():
                         help="starts with every photo imported")
     parser.add_argument("--idle-window", type=float, default=60.0)
     parser.add_argument("--import-timeout", type=float, default=3600.0)
+    parser.add_argument("--format", choices=sorted(SIZES), default="jpg")
     return parser.parse_args()
 
 
@@ -52,27 +54,30 @@ def say(text):
     print(text, file=sys.stderr, flush=True)
 
 
-def phone_photo(build, folder):
-    """One photo-like 12 MP JPEG (quality 92), made from a generated sample photo."""
+def camera_photo(build, folder, kind):
+    """One photo-like picture made from a generated sample photo, with a sensor's grain so
+    that it compresses as photos do (JPEG at quality 92)."""
     generator = os.path.join(build, "dist", "samples", "make_sample_photos")
     source = os.path.join(folder, "source")
     os.makedirs(source)
-    subprocess.run([generator, source, "1", *map(str, PHONE_SIZE)], check=True,
+    subprocess.run([generator, source, "1", *map(str, SIZES[kind])], check=True,
                    stdout=subprocess.DEVNULL)
     bmp = os.path.join(source, sorted(os.listdir(source))[0])
-    jpeg = os.path.join(folder, "phone.jpg")
-    subprocess.run(["convert", bmp, "-quality", "92", jpeg], check=True)
-    return jpeg
+    photo = os.path.join(folder, f"camera.{kind}")
+    subprocess.run(["convert", bmp, "-attenuate", "0.3", "+noise", "Gaussian", "-quality",
+                    "92", photo], check=True)
+    return photo
 
 
-def fill_folder(photo_folder, jpeg, count):
+def fill_folder(photo_folder, photo, count):
     for name in os.listdir(photo_folder):
         os.remove(os.path.join(photo_folder, name))
+    extension = os.path.splitext(photo)[1]
     for i in range(count):
-        os.link(jpeg, os.path.join(photo_folder, f"IMG_{i:04d}.jpg"))
+        os.link(photo, os.path.join(photo_folder, f"IMG_{i:04d}{extension}"))
     # Old enough that none of them waits to settle.
     old = time.time() - 60
-    os.utime(jpeg, (old, old))
+    os.utime(photo, (old, old))
 
 
 def derived_count(folder):
@@ -165,9 +170,9 @@ def main():
     with BenchDesktop() as desktop:
         root = tempfile.mkdtemp(prefix="import-bench-", dir=desktop.root)
         runner = Runner(desktop, build, root)
-        jpeg = phone_photo(build, root)
+        photo = camera_photo(build, root, args.format)
         photo_folder = runner.folder.photo_folder
-        fill_folder(photo_folder, jpeg, args.photos)
+        fill_folder(photo_folder, photo, args.photos)
         with TrayWatch(desktop.env["DISPLAY"], desktop.tray_panel) as watch:
             say(f"importing {args.photos} photos ...")
             imported = runner.import_all(watch, args.photos, args.import_timeout,
@@ -186,11 +191,13 @@ def main():
                 say(f"  start: {starts[-1]}")
             redone = [name for name, stamp in stamps.items()
                       if os.stat(os.path.join(photo_folder, name)).st_mtime_ns != stamp]
-        jpeg_mb = os.path.getsize(jpeg) / 1e6
-    report(args, jpeg_mb, imported, rest, starts, redone)
+        photo_mb = os.path.getsize(photo) / 1e6
+        args.texture = (f"{runner.folder.setting('BMPWIDTH')} × "
+                        f"{runner.folder.setting('BMPHEIGHT')}")
+    report(args, photo_mb, imported, rest, starts, redone)
 
 
-def report(args, jpeg_mb, imported, rest, starts, redone):
+def report(args, photo_mb, imported, rest, starts, redone):
     start = imported["start"]
     pending_ms = 1000 * start["embedded_s"]
     imported_ms = [1000 * figures["embedded_s"] for figures in [rest["start"], *starts]]
@@ -219,7 +226,9 @@ def report(args, jpeg_mb, imported, rest, starts, redone):
          f"≤ {GOAL_IDLE_PERCENT} %", rest["idle_percent"] <= GOAL_IDLE_PERCENT),
         ("Derived photos made again by later starts", f"{len(redone)}", "0", not redone),
     ]
-    print(f"{args.photos} photos of 12 MP (4000 × 3000 JPEG, {jpeg_mb:.1f} MB):\n")
+    width, height = SIZES[args.format]
+    print(f"{args.photos} photos of {width} × {height} ({args.format.upper()}, "
+          f"{photo_mb:.1f} MB each), texture {args.texture}:\n")
     print("| Measurement | Figure | Goal | Met |")
     print("|---|---|---|---|")
     for what, figure, goal, met in rows:

@@ -151,8 +151,10 @@ ImportPlan planImports(const std::string& folder, const ImportTarget& target, in
             const auto header = readDerivedHeader(derivedPath);
             // A ".dat" of that name that Norvi did not make is left alone, and so is the
             // original then.
-            if (!header)
+            if (!header) {
+                plan.blocked.push_back(name);
                 continue;
+            }
             const auto derivedStamp = fileStamp(derivedPath);
             if (derivedStamp && derivedStamp->mtimeNs == stamp->mtimeNs &&
                 header->width == target.width && header->height == target.height &&

@@ -55,6 +55,8 @@ struct ImportPlan {
     std::vector<std::string> orphans;  // derived photos whose original is gone
     // Originals changed so recently that they may still be being written: looked at again.
     std::vector<std::string> settling;
+    // Originals whose derived name is taken by a ".dat" Norvi did not make: left alone.
+    std::vector<std::string> blocked;
 };
 
 // What the folder needs. `now` and `settleNs` decide which originals count as settling.

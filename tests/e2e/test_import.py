@@ -1,6 +1,7 @@
 """Pictures in the photo folder (JPEG, PNG) become photos of the show: each gets a derived
 photo "<name>.norvi.dat" beside it, made in the background once the tray icon is up, also
-for pictures dropped in while the program runs; the originals are never touched.
+for pictures dropped in while the program runs, in the program folder or in a folder of
+the user's own; the originals are never touched, and a kill never leaves part of a photo.
 
 Every picture is one solid colour of its own (see solid_photos.py), so a screenshot of the
 show names the pictures it shows; a derived photo's own pixels are read from its file.
@@ -13,7 +14,6 @@ import unittest
 
 import picture_files
 import solid_photos
-from desktop import POLL_SECONDS
 from picture_files import DerivedPhoto, close_to, derived_name
 from scenario import START, ScenarioCase
 
@@ -40,15 +40,20 @@ SHOWN_SHARE = 0.005
 # The program waits this long after a file's last change before reading it.
 SETTLE_SECONDS = 1.5
 LOG = "import.log"
+# Long enough an import that several kills land in it.
+KILL_PICTURES = 40
+KILLS = 3
 # Why a picture that ends early is not imported, as the log says it.
 TRUNCATED = "壊れているか途中で切れています"
+# Why a picture is not imported when a photo that is not the program's has its name.
+NAME_TAKEN = "取り込み先の名前のファイルが既にあります"
 
 
-class ImportCase(ScenarioCase):
+class PhotoImport(ScenarioCase):
     # --- the photo folder ----------------------------------------------------------------
 
-    def empty_photo_folder(self, folder=None):
-        folder = folder or self.folder.photo_folder
+    def empty_photo_folder(self):
+        folder = self.folder.photo_folder
         for name in os.listdir(folder):
             os.remove(os.path.join(folder, name))
         return folder
@@ -81,6 +86,14 @@ class ImportCase(ScenarioCase):
                 self.fail(f"the program showed a message box: {box.text}")
             return wanted <= set(self.derived(folder))
         self.wait_for(done, f"the derived photos of {sorted(originals)}", timeout)
+
+    def wait_for_derived_after_start(self, folder):
+        """Starts with L small pictures in the folder and waits until they are imported;
+        returns their colours."""
+        pictures = self.write_solid(folder, [(f"first{i}.png", SMALL) for i in range(L)])
+        self.start_scenario(**SHOW, **NO_IDLE_SHOW)
+        self.wait_for_derived(folder, pictures)
+        return pictures
 
     def assert_derived_photo(self, path, colour=None):
         """A complete derived photo of the texture size in the form the show reads; with
@@ -142,8 +155,6 @@ class ImportCase(ScenarioCase):
         self.choose_from_tray(START)
         self.wait_for_show(SHOW_TIMEOUT)
 
-
-class ImportAtStart(ImportCase):
     def test_pictures_only_become_the_show_and_stay_as_they_were(self):
         folder = self.empty_photo_folder()
         colours = self.write_solid(folder, [("a.jpg", LARGE), ("b.JPG", LARGE),
@@ -188,8 +199,6 @@ class ImportAtStart(ImportCase):
                              originals[name][1], f"{name}'s derived photo has another time")
         self.assertEqual(self.log_lines(), [])
 
-
-class ImportWhileRunning(ImportCase):
     def test_dropped_pictures_join_the_show_and_removed_ones_leave(self):
         folder = self.empty_photo_folder()
         first = self.write_solid(folder, [(f"old{i}.png", SMALL) for i in range(L)])
@@ -203,7 +212,7 @@ class ImportWhileRunning(ImportCase):
         # Copied in under another name, then renamed, as file managers and browsers do.
         staging = os.path.join(self.home, "staging")
         os.mkdir(staging)
-        dropped = self.write_solid(staging, [(f"new{i}.jpg", LARGE) for i in range(L - 1)],
+        dropped = self.write_solid(staging, [(f"new{i}.jpg", LARGE) for i in range(L)],
                                    first_colour=L)
         for name in dropped:
             partial = os.path.join(folder, name + ".part")
@@ -212,35 +221,6 @@ class ImportWhileRunning(ImportCase):
         self.wait_for_derived(folder, dropped)
         for name, colour in dropped.items():
             self.assert_derived_photo(os.path.join(folder, derived_name(name)), colour)
-
-        # Written in two halves with a pause: the first half is never taken for a photo.
-        slow = "slow.jpg"
-        slow_colour = solid_photos.PALETTE[2 * L - 1]
-        picture_files.write_picture(os.path.join(staging, slow), slow_colour, *LARGE)
-        with open(os.path.join(staging, slow), "rb") as source:
-            data = source.read()
-        slow_path = os.path.join(folder, slow)
-        with open(slow_path, "wb") as target:
-            target.write(data[:len(data) // 2])
-            target.flush()
-            os.fsync(target.fileno())
-            paused = time.monotonic()
-
-            def looked_at_or_long_enough():
-                self.assertFalse(os.path.exists(os.path.join(folder, derived_name(slow))),
-                                 "the half-written picture was imported")
-                logged = [reason for path, reason in self.log_lines()
-                          if os.path.basename(path) == slow]
-                if logged:
-                    self.assertEqual(logged, [TRUNCATED])
-                    return True
-                return time.monotonic() - paused > 6 * SETTLE_SECONDS
-            self.wait_for(looked_at_or_long_enough, "the program to look at the half",
-                          IMPORT_TIMEOUT)
-            target.write(data[len(data) // 2:])
-        dropped[slow] = slow_colour
-        self.wait_for_derived(folder, [slow])
-        self.assert_derived_photo(os.path.join(folder, derived_name(slow)), slow_colour)
 
         # The next show has the new photos as a batch of their own after the old ones.
         everything = {**first, **dropped}
@@ -263,9 +243,38 @@ class ImportWhileRunning(ImportCase):
                          sorted(derived_name(name) for name in everything if name != "old0.png"))
 
 
-class ImportKilled(ImportCase):
-    PICTURES = 40
-    KILLS = 3
+    def test_a_picture_written_with_a_pause_is_imported_once_whole(self):
+        folder = self.empty_photo_folder()
+        self.wait_for_derived_after_start(folder)
+        staging = os.path.join(self.home, "staging")
+        os.mkdir(staging)
+        # Written in two halves with a pause, as a stalled copy does: the first half is
+        # never taken for a photo, the whole is.
+        slow = "slow.jpg"
+        slow_colour = solid_photos.PALETTE[L]
+        picture_files.write_picture(os.path.join(staging, slow), slow_colour, *LARGE)
+        with open(os.path.join(staging, slow), "rb") as source:
+            data = source.read()
+        with open(os.path.join(folder, slow), "wb") as target:
+            target.write(data[:len(data) // 2])
+            target.flush()
+            os.fsync(target.fileno())
+            paused = time.monotonic()
+
+            def looked_at_or_long_enough():
+                self.assertFalse(os.path.exists(os.path.join(folder, derived_name(slow))),
+                                 "the half-written picture was imported")
+                logged = [reason for path, reason in self.log_lines()
+                          if os.path.basename(path) == slow]
+                if logged:
+                    self.assertEqual(logged, [TRUNCATED])
+                    return True
+                return time.monotonic() - paused > 6 * SETTLE_SECONDS
+            self.wait_for(looked_at_or_long_enough, "the program to look at the half",
+                          IMPORT_TIMEOUT)
+            target.write(data[len(data) // 2:])
+        self.wait_for_derived(folder, [slow])
+        self.assert_derived_photo(os.path.join(folder, derived_name(slow)), slow_colour)
 
     def assert_only_whole_photos(self, folder):
         leftovers = [name for name in os.listdir(folder) if name.startswith(".")]
@@ -291,7 +300,7 @@ class ImportKilled(ImportCase):
         picture_files.write_picture(template, solid_photos.PALETTE[0], 4000, 3000)
         with open(template, "rb") as file:
             data = file.read()
-        originals = [f"photo{i:02d}.png" for i in range(self.PICTURES)]
+        originals = [f"photo{i:02d}.png" for i in range(KILL_PICTURES)]
         for name in originals:
             with open(os.path.join(folder, name), "wb") as file:
                 file.write(data)
@@ -301,7 +310,7 @@ class ImportKilled(ImportCase):
             os.utime(os.path.join(folder, name), (old, old))
 
         made_before = {}
-        for kill in range(self.KILLS):
+        for kill in range(KILLS):
             self.start_scenario(**NO_IDLE_SHOW)
             before = len(self.derived(folder))
             self.wait_for(lambda: len(self.derived(folder)) >= before + 2,
@@ -309,7 +318,7 @@ class ImportKilled(ImportCase):
             os.killpg(self.norvi.pid, signal.SIGKILL)
             self.norvi.wait(timeout=20)
             done = self.derived(folder)
-            self.assertLess(len(done), self.PICTURES,
+            self.assertLess(len(done), KILL_PICTURES,
                             "the import finished before the kill: make it longer")
             self.assert_only_whole_photos(folder)
             # Photos made before this start were not made again by it.
@@ -330,8 +339,6 @@ class ImportKilled(ImportCase):
                              f"{name} was imported again")
         self.assertEqual(self.log_lines(), [])
 
-
-class ImportElsewhere(ImportCase):
     def test_a_folder_outside_the_program_folder_gets_only_derived_photos(self):
         folder = os.path.join(self.home, "Pictures", "holiday")
         os.makedirs(folder)
@@ -341,20 +348,11 @@ class ImportElsewhere(ImportCase):
         solid_photos.write_bmp(os.path.join(folder, "texture.bmp"), solid_photos.PALETTE[L],
                                width, height)
         colours["texture.bmp"] = solid_photos.PALETTE[L]
-        # A ".dat" of a derived photo's name that the program did not make is the user's.
-        taken = "taken.png"
-        picture_files.write_picture(os.path.join(folder, taken), solid_photos.PALETTE[L + 1],
-                                    *SMALL)
-        solid_photos.write_bmp(os.path.join(folder, derived_name(taken)),
-                               solid_photos.PALETTE[L + 2], 64, 64)
+        self.write_users_photo_of_derived_name(folder, "taken.png")
         before = picture_files.snapshot(folder)
 
         self.start_scenario(**NO_IDLE_SHOW, BMPFOLDER=folder, ANGSW=1)
         self.wait_for_derived(folder, colours)
-        self.wait_for(lambda: [reason for path, reason in self.log_lines()
-                               if os.path.basename(path) == taken],
-                      "the log to name the picture whose derived name is taken",
-                      IMPORT_TIMEOUT)
         for name, colour in colours.items():
             self.assert_derived_photo(os.path.join(folder, derived_name(name)), colour)
         after = picture_files.snapshot(folder)
@@ -362,6 +360,29 @@ class ImportElsewhere(ImportCase):
                          "a file of the folder was changed or removed")
         self.assertEqual(sorted(set(after) - set(before)),
                          sorted(map(derived_name, colours)))
+
+
+    def write_users_photo_of_derived_name(self, folder, picture):
+        """A picture and, under its derived photo's name, a ".dat" the program did not
+        make: the user's own photo."""
+        picture_files.write_picture(os.path.join(folder, picture),
+                                    solid_photos.PALETTE[L + 1], *SMALL)
+        solid_photos.write_bmp(os.path.join(folder, derived_name(picture)),
+                               solid_photos.PALETTE[L + 2], 64, 64)
+
+    def test_the_users_photo_under_a_derived_name_stays_and_the_log_says_why(self):
+        folder = self.empty_photo_folder()
+        taken = "taken.png"
+        self.write_users_photo_of_derived_name(folder, taken)
+        users = picture_files.snapshot(folder)
+        self.wait_for_derived_after_start(folder)
+        logged = self.wait_for(lambda: [reason for path, reason in self.log_lines()
+                                        if os.path.basename(path) == taken],
+                               "the log to name the picture whose derived name is taken",
+                               IMPORT_TIMEOUT)
+        self.assertEqual(logged, [NAME_TAKEN])
+        after = picture_files.snapshot(folder)
+        self.assertEqual({name: after.get(name) for name in users}, users)
 
 
 if __name__ == "__main__":

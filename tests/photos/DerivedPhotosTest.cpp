@@ -139,6 +139,7 @@ TEST_F(DerivedPhotosTest, AForeignFileOfTheDerivedNameIsNeverReplaced) {
     put("a.jpg.norvi.dat", phototest::photoBytes(4));
 
     EXPECT_TRUE(plan().toImport.empty());
+    EXPECT_EQ(plan().blocked, std::vector<std::string>{"a.jpg"});
     EXPECT_EQ(importIntoFolder(folder.path, "a.jpg", target).result, ImportJobResult::NameTaken);
     EXPECT_EQ(readBytes(folder / "a.jpg.norvi.dat"), phototest::photoBytes(4));
 }
