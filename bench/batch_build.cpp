@@ -35,7 +35,7 @@ public:
     std::string path;
 };
 
-// args: texture side, ANG, SMOOTH (mipmapped linear filtering: the levels are made too).
+// args: texture side, ANG, SMOOTH (linear filtering).
 void BM_BuildPhoto(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
     const int ang = static_cast<int>(state.range(1));

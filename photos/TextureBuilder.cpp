@@ -125,17 +125,6 @@ void uploadTexture(uint32_t name, int32_t width, int32_t height, const uint8_t* 
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-    if (filtering.mipmapped) {
-        // Each level is halved from the one before, in place after the first.
-        std::vector<uint8_t> level(texelBytes(mipSide(width, 1), mipSide(height, 1)));
-        const uint8_t* from = texels;
-        for (int32_t k = 1; k < mipLevelCount(width, height) && !level.empty(); ++k) {
-            halveTexels(from, mipSide(width, k - 1), mipSide(height, k - 1), level.data());
-            from = level.data();
-            glTexImage2D(GL_TEXTURE_2D, k, GL_RGBA, mipSide(width, k), mipSide(height, k), 0,
-                         GL_RGBA, GL_UNSIGNED_BYTE, from);
-        }
-    }
     glEnable(GL_TEXTURE_2D);
     // The scene's fades set the current colour; modulate lets it scale the texels.
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);

@@ -30,7 +30,7 @@ struct AppSettings {
     int32_t F3DIALOG = 0;
     int32_t KEYCHECK = 0;
     int32_t BMPWIDTH = 0, BMPHEIGHT = 0;
-    // 1: photos drawn with linear, mipmapped filtering; 0 (and any other value, and a file
+    // 1: photos drawn with linear filtering; 0 (and any other value, and a file
     // without the key) keeps the nearest texel, as files written on Windows expect.
     int32_t SMOOTH = 0;
     float DX = 0, DY = 0, DZ = 0;
