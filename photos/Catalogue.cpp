@@ -32,14 +32,28 @@ CatalogueResult setUpCatalogue(PhotoCatalogue& catalogue, const AppSettings& set
     if (settings.RANDOMDISP == 1)
         shuffleFiles(catalogue.photoFiles);
 
-    const std::size_t found = catalogue.photoFiles.size();
-    if (found < static_cast<std::size_t>(L))
-        return CatalogueResult::TooFewPhotos;
+    return recountBatches(catalogue, L) ? CatalogueResult::Ready : CatalogueResult::TooFewPhotos;
+}
+
+bool recountBatches(PhotoCatalogue& catalogue, int32_t L) {
     const std::size_t batches =
-        std::min(found / static_cast<std::size_t>(L),
-                 static_cast<std::size_t>(std::numeric_limits<int32_t>::max() / L));
+        L > 0 ? std::min(catalogue.photoFiles.size() / static_cast<std::size_t>(L),
+                         static_cast<std::size_t>(std::numeric_limits<int32_t>::max() / L))
+              : 0;
     catalogue.usablePhotoCount = L * static_cast<int32_t>(batches);
-    return CatalogueResult::Ready;
+    // The window stays a whole batch at a multiple of L, where advanceBatch expects it.
+    if (catalogue.batchOffset + L > catalogue.usablePhotoCount)
+        catalogue.batchOffset = 0;
+    return batches > 0;
+}
+
+bool setPhotoAside(PhotoCatalogue& catalogue, std::size_t entry, int32_t L) {
+    std::vector<std::string>& files = catalogue.photoFiles;
+    if (entry < files.size()) {
+        catalogue.setAside.insert(files[entry]);
+        files.erase(files.begin() + static_cast<std::ptrdiff_t>(entry));
+    }
+    return recountBatches(catalogue, L);
 }
 
 void advanceBatch(PhotoCatalogue& catalogue, int32_t L) {

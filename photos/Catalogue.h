@@ -37,5 +37,14 @@ enum class CatalogueResult {
 // Lists the photo folder into the catalogue and shuffles it when RANDOMDISP is 1.
 CatalogueResult setUpCatalogue(PhotoCatalogue& catalogue, const AppSettings& settings);
 
+// Counts the photos of whole batches again (L x (entries div L)); the batch window keeps
+// its offset, or goes back to the first batch when it no longer lies within them. False
+// when not one whole batch is left.
+bool recountBatches(PhotoCatalogue& catalogue, int32_t L);
+
+// Takes catalogue entry `entry` out of the show order for the rest of the run, records its
+// name in setAside and counts the batches again. False when fewer than L photos remain.
+bool setPhotoAside(PhotoCatalogue& catalogue, std::size_t entry, int32_t L);
+
 // Moves the batch window on by L, back to the start after the last full batch.
 void advanceBatch(PhotoCatalogue& catalogue, int32_t L);

@@ -3,8 +3,6 @@
 #include "photos/CTexture.h"
 #include "photos/FolderList.h"
 
-#include <algorithm>
-#include <limits>
 #include <unordered_set>
 
 CatalogueResult refreshCatalogue(PhotoCatalogue& catalogue, const AppSettings& settings,
@@ -32,15 +30,8 @@ CatalogueResult refreshCatalogue(PhotoCatalogue& catalogue, const AppSettings& s
                  std::make_move_iterator(joining.end()));
     catalogue.photoFiles = std::move(order);
 
-    const std::size_t found = catalogue.photoFiles.size();
-    const std::size_t batches =
-        std::min(found / static_cast<std::size_t>(L),
-                 static_cast<std::size_t>(std::numeric_limits<int32_t>::max() / L));
-    catalogue.usablePhotoCount = L * static_cast<int32_t>(batches);
-    if (catalogue.batchOffset >= catalogue.usablePhotoCount)
-        catalogue.batchOffset = 0;
-    if (listed.empty() && found == 0)
+    const bool wholeBatch = recountBatches(catalogue, L);
+    if (listed.empty() && catalogue.photoFiles.empty())
         return CatalogueResult::NoPhotos;
-    return found < static_cast<std::size_t>(L) ? CatalogueResult::TooFewPhotos
-                                               : CatalogueResult::Ready;
+    return wholeBatch ? CatalogueResult::Ready : CatalogueResult::TooFewPhotos;
 }

@@ -11,9 +11,7 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <limits>
 #include <new>
-#include <vector>
 
 namespace {
 
@@ -98,23 +96,6 @@ BuildResult buildBatch(TexturePool& pool, PhotoCatalogue& catalogue, const AppSe
                           settings.tate))
             return BuildResult::NotPrepared;
     return BuildResult::Built;
-}
-
-bool setPhotoAside(PhotoCatalogue& catalogue, std::size_t entry, int32_t L) {
-    std::vector<std::string>& files = catalogue.photoFiles;
-    if (entry < files.size()) {
-        catalogue.setAside.insert(files[entry]);
-        files.erase(files.begin() + static_cast<std::ptrdiff_t>(entry));
-    }
-    const std::size_t batches =
-        L > 0 ? std::min(files.size() / static_cast<std::size_t>(L),
-                         static_cast<std::size_t>(std::numeric_limits<int32_t>::max() / L))
-              : 0;
-    catalogue.usablePhotoCount = L * static_cast<int32_t>(batches);
-    // The window stays a whole batch at a multiple of L, where advanceBatch expects it.
-    if (catalogue.batchOffset + L > catalogue.usablePhotoCount)
-        catalogue.batchOffset = 0;
-    return batches > 0;
 }
 
 void uploadTexture(uint32_t name, int32_t width, int32_t height, const uint8_t* texels,

@@ -40,12 +40,6 @@ using KeepBuilding = std::function<bool()>;
 BuildResult buildBatch(TexturePool& pool, PhotoCatalogue& catalogue, const AppSettings& settings,
                        const KeepBuilding& keepGoing);
 
-// Takes catalogue entry `entry` out of the show order for the rest of the run and records its
-// name in setAside. The usable photos are counted again (L x (entries div L)); the batch
-// window keeps its offset, or goes back to the first batch when it no longer lies within
-// them. False when fewer than L photos remain.
-bool setPhotoAside(PhotoCatalogue& catalogue, std::size_t entry, int32_t L);
-
 // One photo into the texture pool.textureNames[index]: reads `name` from the photo folder
 // (through a restored copy "_.bmp" when ANG is 1), writes the fades and uploads it.
 struct PhotoTextureSpec {
