@@ -13,7 +13,7 @@ import solid_photos
 from accessibility import GLib, Role, State
 from broken_photos import BROKEN, GOOD, scrambled
 from desktop import POLL_SECONDS
-from norvi_case import NorviTestCase
+from norvi_case import TEMPORARY_PHOTO, NorviTestCase
 from show_view import START, ShowWindows, memo_lines
 
 TEXTURE_FAILED = "テクスチャの作成を失敗しました。"
@@ -206,12 +206,14 @@ class BadPhotosTest(NorviTestCase):
             time.sleep(POLL_SECONDS)
         self.assertIsNotNone(self.windows.display(), "the second show ended")
 
-        # The photos stay as they were, and nothing says the start had too few.
-        self.assertEqual(self.folder_contents(), before, "the photo folder changed")
-        self.assertEqual(self.folder.setting("ERRORMSG"), "")
         self.wait_for_placement_capture(norvi)
         norvi.send_signal(signal.SIGTERM)
         self.assertEqual(self.desktop.wait_for_exit(norvi), 0)
+        # The photos stay as they were (the show's restored copy lives only while a
+        # batch is built, so the folder is compared once the program has ended), and
+        # nothing says the start had too few.
+        self.assertEqual(self.folder_contents(), before, "the photo folder changed")
+        self.assertEqual(self.folder.setting("ERRORMSG"), "")
 
     def test_each_kind_of_broken_photo_costs_only_itself(self):
         # Twelve entries make two batches, so the broken one is in the first or the second.
@@ -234,11 +236,13 @@ class BadPhotosTest(NorviTestCase):
                 notice.press("OK")
                 self.desktop._wait(notice.gone, "the notice to close", SHOW_TIMEOUT)
                 self.assert_still_running(norvi)
-                self.assertNotIn("_.bmp", os.listdir(self.folder.photo_folder))
-                self.assertEqual(self.folder_contents(), before, "the photo folder changed")
                 self.wait_for_placement_capture(norvi)
                 norvi.send_signal(signal.SIGTERM)
                 self.assertEqual(self.desktop.wait_for_exit(norvi), 0)
+                # The next batch may be building while the show runs; once the program has
+                # ended no restored copy is left and the folder is as it was.
+                self.assertNotIn(TEMPORARY_PHOTO, os.listdir(self.folder.photo_folder))
+                self.assertEqual(self.folder_contents(), before, "the photo folder changed")
 
     def test_too_few_good_photos_end_the_program_as_at_the_start_up(self):
         # Six entries, enough to start; one of them broken leaves five.
