@@ -69,14 +69,13 @@ void TForm1::startShow() {
     core_.scene.fadeInPeak = 0;
     autoStartBlocked = true;
     setDisplayState(DisplayStateValue::Preparing);
-    if (s.F3DIALOG == 1 && Form3)
-        Form3->showOnTop();
     // On top of everything, where it stands, without taking the focus from the user.
     setFlag(Qt::WindowStaysOnTopHint, true);
     show();
     raise();
+    // After the display window, whose transient the panel becomes.
     if (s.F3DIALOG == 1 && Form3)
-        Form3->raise();
+        Form3->showOnTop(this);
     const ShowStartResult started = showRun_.begin(this);
     if (const char* failure = startFailureMessage(started)) {
         if (started == ShowStartResult::TooFewPhotos)

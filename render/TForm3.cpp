@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QWindow>
 
 TForm3* Form3 = nullptr;
 
@@ -18,10 +19,9 @@ constexpr int designHeight = 240;
 } // namespace
 
 TForm3::TForm3(const AppSettings& settings)
-    // Left to the window manager, the panel would go under the display window whenever a
-    // click brings that one forward; unmanaged, it stays where raise() puts it.
-    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
-                           Qt::X11BypassWindowManagerHint) {
+    // A tool window with its caption, moved like any; it never takes the focus from the
+    // user, and it stays above the display window as that one's transient.
+    : QWidget(nullptr, Qt::Tool | Qt::WindowDoesNotAcceptFocus) {
     setObjectName("Form3");
     setWindowTitle(QStringLiteral("ノルビ(norvi.exe)"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -72,8 +72,14 @@ void TForm3::FormCreate(const AppSettings& s) {
     hide();
 }
 
-void TForm3::showOnTop() {
+void TForm3::showOnTop(QWindow* displayWindow) {
     Memo1->show();
+    // Transient for the display window, the window manager keeps the panel above it, also
+    // when a click brings the display window forward, and no higher than it: a full-screen
+    // film of another program covers both.
+    winId();
+    if (QWindow* own = windowHandle(); own && displayWindow)
+        own->setTransientParent(displayWindow);
     show();
     raise();
 }

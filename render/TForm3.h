@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QPlainTextEdit;
+class QWindow;
 struct AppSettings;
 
 class TForm3 : public QWidget {
@@ -13,8 +14,8 @@ public:
     explicit TForm3(const AppSettings& settings);
     QPlainTextEdit* Memo1 = nullptr;
 
-    // Shows the panel on top of every window without taking the focus.
-    void showOnTop();
+    // Shows the panel above the display window without taking the focus.
+    void showOnTop(QWindow* displayWindow);
 
 protected:
     bool event(QEvent* event) override;

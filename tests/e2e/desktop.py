@@ -69,8 +69,9 @@ def _read_line(fd, what):
 
 
 class Desktop:
-    def __init__(self, width=1280, height=1024):
+    def __init__(self, width=1280, height=1024, server_args=()):
         self.size = (width, height)
+        self._server_args = list(server_args)
         self._processes = {}  # Popen -> name; each leads its own process group
         self._programs = []  # the programs under test among them
         self._started = 0
@@ -111,7 +112,7 @@ class Desktop:
         # starts, a running one stops) once it kicks in after ten idle minutes: "-s 0".
         xvfb, display = self._start_with_pipe(
             ["Xvfb", "-displayfd", "{fd}", "-screen", "0", f"{self.size[0]}x{self.size[1]}x24",
-             "-s", "0", "-nolisten", "tcp"], "Xvfb")
+             "-s", "0", "-nolisten", "tcp", *self._server_args], "Xvfb")
         self.env["DISPLAY"] = f":{display}"
         # The server names its display once it takes connections.
         self._running(xvfb)

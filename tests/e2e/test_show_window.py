@@ -41,6 +41,12 @@ class ShowWindowTest(ScenarioCase):
         display, _ = windows.display()
         panel, _ = windows.panel()
         x = self.desktop.x
+        # The panel is a managed tool window with its caption in a title bar, kept above the
+        # display window as its transient, and never takes the keyboard.
+        self.assertEqual((x.window_type(panel), x.transient_for(panel), x.takes_focus(panel)),
+                         ("_NET_WM_WINDOW_TYPE_UTILITY", display, False))
+        self.assertNotEqual(x.top_level(panel), panel, "the info panel is not managed")
+        self.assertGreater(x.frame_extents(panel)[2], 0, "the info panel has no title bar")
         # What a person does with the frame's edges and title bar, and a tool with xdotool
         # windowsize and windowmove; no input reaches the show, which goes on.
         x.configure(display, width=DISPLAY_SIZED_TO[0], height=DISPLAY_SIZED_TO[1])
@@ -53,18 +59,19 @@ class ShowWindowTest(ScenarioCase):
 
         def placed():
             # Twice the same: the window manager has done moving and resizing.
-            looked[:] = [*looked[-1:], (x.frame_box(display), x.geometry(panel))]
-            (frame, shown_panel), *_ = looked
+            looked[:] = [*looked[-1:], (x.frame_box(display), x.frame_box(panel))]
+            (frame, panel_frame), *_ = looked
             settled = len(looked) == 2 and looked[0] == looked[1]
-            moved = (frame and (frame.x, frame.y) != (0, 0) and shown_panel
-                     and (shown_panel.x, shown_panel.y) == PANEL_MOVED_TO)
-            return settled and moved and (frame, shown_panel)
-        frame, shown_panel = self.wait_for(placed, "the windows in their new places", 20)
+            moved = (frame and (frame.x, frame.y) != (0, 0) and panel_frame
+                     and (panel_frame.x, panel_frame.y) == PANEL_MOVED_TO)
+            return settled and moved and (frame, panel_frame)
+        frame, panel_frame = self.wait_for(placed, "the windows in their new places", 20)
         own = x.geometry(display)
+        shown_panel = x.geometry(panel)
         self.assertEqual((own.width, own.height), DISPLAY_SIZED_TO)
-        # Kept as the settings give them: the frame's corner and the inner size.
+        # Kept as the settings give them: each frame's corner and inner size.
         expected = {"F1LEFT": frame.x, "F1TOP": frame.y, "F1W": own.width, "F1H": own.height,
-                    "F3LEFT": shown_panel.x, "F3TOP": shown_panel.y,
+                    "F3LEFT": panel_frame.x, "F3TOP": panel_frame.y,
                     "F3W": shown_panel.width, "F3H": shown_panel.height}
         self.wait_for_placement_capture(self.norvi, expected)
         self.assertTrue(self.showing(), "moving the windows stopped the show")

@@ -12,7 +12,7 @@ never as an error of the test.
 import time
 from dataclasses import dataclass
 
-from Xlib import X, XK, Xatom, display, error
+from Xlib import X, XK, Xatom, Xutil, display, error
 from Xlib.ext import xtest
 from Xlib.protocol import event
 
@@ -145,6 +145,19 @@ class XServer:
         if not value:
             return None
         return self._display.get_atom_name(value[0])
+
+    def transient_for(self, window):
+        """The window that WM_TRANSIENT_FOR names, or None."""
+        value = self._property(window, "WM_TRANSIENT_FOR", Xatom.WINDOW)
+        return int(value[0]) if value is not None and len(value) else None
+
+    def takes_focus(self, window):
+        """Whether the window asks for the keyboard (the input field of its WM_HINTS)."""
+        try:
+            hints = self._window(window).get_wm_hints()
+        except error.XError:
+            return None
+        return bool(hints is None or not hints.flags & Xutil.InputHint or hints.input)
 
     def geometry(self, window):
         """The window's box on the screen, without a window manager's frame; None once it
