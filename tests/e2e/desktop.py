@@ -413,14 +413,15 @@ class Desktop:
                 try:
                     menu = self._wait(watch.menu, f"the popup menu of {self.name(process)}",
                                       timeout / attempts)
+                    # On a busy machine a report may come from a menu that was closing
+                    # while no new one opened: the window on the screen decides.
+                    self._menu_windows |= wait_until(
+                        lambda: self._unmanaged_windows(process) - before,
+                        "the menu on the screen", timeout / attempts)
+                    return menu
                 except AssertionError:
                     if attempt == attempts - 1:
                         raise
-                else:
-                    self._menu_windows |= wait_until(
-                        lambda: self._unmanaged_windows(process) - before,
-                        "the menu on the screen", timeout)
-                    return menu
             # The menu that went unreported is the window that the click brought.
             unreported = self._unmanaged_windows(process) - before
 
