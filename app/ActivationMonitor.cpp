@@ -2,10 +2,13 @@
 
 #include "app/DisplayState.h"
 #include "app/ShiftKeyWatch.h"
+#include "app/ShowHold.h"
 #include "platform/Platform.h"
 #include "platform/ProgressLog.h"
 #include "render/InfoLog.h"
 #include "settings/AppSettings.h"
+
+#include <QtGlobal>
 
 #include <algorithm>
 #include <optional>
@@ -30,6 +33,59 @@ bool screenSaverRunning() {
 }
 
 namespace {
+
+// What keeps the screen on for another program at this moment. The window question is
+// a round trip to the X server; the desktop's answer comes over the session bus.
+HoldReason holdReason() {
+    platform::Platform& system = platform::current();
+    if (system.otherWindowFullScreen())
+        return HoldReason::FullScreenWindow;
+    if (system.idleInhibited())
+        return HoldReason::IdleInhibited;
+    return HoldReason::None;
+}
+
+// Once per hold, so that whoever wonders why no show came can read it.
+void reportHold(HoldReason reason) {
+    switch (reason) {
+    case HoldReason::IdleInhibited:
+        qInfo("norvi: show held off: the desktop reports idleness inhibited");
+        break;
+    case HoldReason::FullScreenWindow:
+        qInfo("norvi: show held off: another program's window is full screen");
+        break;
+    case HoldReason::None:
+        qInfo("norvi: show no longer held off");
+        break;
+    }
+}
+
+// The start by idleness, asked about only once the idle time is up (or, while a hold is
+// in force, when it is due for another look).
+void startWhenIdle(const AppSettings& s, const MonitorActions& actions, uint32_t now,
+                   uint32_t lastInput) {
+    showHold.noteInput(lastInput);
+    uint32_t base = showHold.idleBase(std::max(lastInput, displayState.idleStartTime));
+    uint32_t idleLimit = static_cast<uint32_t>(s.TIME1) * static_cast<uint32_t>(s.KEISUU);
+    bool idleUp = now >= base + idleLimit;
+    // The process scan is most of what a tick costs, and waiting in the tray is what
+    // the program does nearly all the time; until the idle time is up its answer
+    // would change nothing, so it is taken only then. The same holds for the questions
+    // about a film or a presentation.
+    if (showHold.holding() ? !showHold.recheckDue(now) : !idleUp)
+        return;
+    if (screenSaverRunning())
+        return;
+    HoldReason reason = holdReason();
+    if (showHold.look(reason, now))
+        reportHold(reason);
+    // A hold that has just ended counted as presence until its last sighting: the show
+    // comes the idle time after that.
+    if (reason == HoldReason::None && idleUp) {
+        showHold = ShowHold{};
+        actions.startShow();
+    }
+}
 
 void superviseShow(const AppSettings& s, const MonitorActions& actions, uint32_t now,
                    bool recentInput, bool saver) {
@@ -72,20 +128,12 @@ void monitorTick(const AppSettings& s, const MonitorActions& actions) {
     case DisplayStateValue::Drawing:
         superviseShow(s, actions, now, recentInput, screenSaverRunning());
         break;
-    case DisplayStateValue::Idle: {
+    case DisplayStateValue::Idle:
         // Without a last-input time the idle time is unknown, so no show starts by
         // itself; a show is also held off until the info panel exists.
-        if (!lastInput || !infoPanelReady || autoStartBlocked)
-            break;
-        uint32_t base = std::max(*lastInput, displayState.idleStartTime);
-        uint32_t idleLimit = static_cast<uint32_t>(s.TIME1) * static_cast<uint32_t>(s.KEISUU);
-        // The process scan is most of what a tick costs, and waiting in the tray is what
-        // the program does nearly all the time; until the idle time is up its answer
-        // would change nothing, so it is taken only then.
-        if (now >= base + idleLimit && !screenSaverRunning())
-            actions.startShow();
+        if (lastInput && infoPanelReady && !autoStartBlocked)
+            startWhenIdle(s, actions, now, *lastInput);
         break;
-    }
     default:
         break;
     }

@@ -1,5 +1,6 @@
 // The activation monitor: on every tick of the controller's timer it decides from the
-// idle time, a running screen saver and the Shift key whether a show starts or stops.
+// idle time, a running screen saver, another program that keeps the screen on and the
+// Shift key whether a show starts or stops.
 #pragma once
 
 #include <cstdint>

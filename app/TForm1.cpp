@@ -5,6 +5,7 @@
 #include "app/CAllocTex.h"
 #include "app/DisplayState.h"
 #include "platform/MessageBox.h"
+#include "platform/TrayHostWatch.h"
 #include "render/CGL.h"
 #include "render/DesktopScreens.h"
 #include "render/FrameRate.h"
@@ -17,6 +18,7 @@
 #include "shell/TrayAnimation.h"
 #include "shell/TrayPictures.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QMenu>
 #include <QKeyEvent>
@@ -30,6 +32,10 @@ TForm1* Form1 = nullptr;
 TForm1::TForm1(AppContext& context)
     : core_(context.core), showRun_(context.core, cgl, pacing, frameRate) {
     Form1 = this;
+    // A StatusNotifier panel titles the tray item with the application name (Qt has no
+    // title of its own for it). Set before any window exists, so that the windows' class
+    // name, which Qt takes from it once, is the same in every run.
+    QCoreApplication::setApplicationName(QStringLiteral("ノルビ"));
     setObjectName("Form1");
     setSurfaceType(QSurface::OpenGLSurface);
     setTitle(QStringLiteral("ノルビ(norvi.exe)"));
@@ -123,29 +129,47 @@ void TForm1::askFirstRunQuestions() {
                           "このアイコンを右クリックしてみてください。");
 }
 
-// Qt remembers that no tray host answered, so a host that appears later is only found
-// by a new icon object; until then the icon is retried every second.
+namespace {
+// Without a tray the menu is only on the show window, which shows only during a show.
+const char* const noTrayNotice =
+    "タスクトレイが見つからないため、星の絵のアイコンを表示できません。\n"
+    "ノルビは動いています。しばらく操作しないと描画が始まり、描画中の画面を右クリックすると"
+    "メニューが出ます。終了するときは、そのメニューの「アプリケーションの終了」を選んでください。\n"
+    "タスクトレイが現れると、そこにアイコンも現れます。";
+} // namespace
+
+// Looks at the desktop whenever the session bus reports a StatusNotifier change, and every
+// second for an XEmbed tray (which the bus does not report) and for the notice's time.
 void TForm1::showTrayIcon() {
-    auto makeIcon = [this] {
-        trayAnimation->setTarget(nullptr);
-        delete TrayIcon1;
-        TrayIcon1 = new QSystemTrayIcon(trayAnimation->currentIcon());
-        TrayIcon1->setToolTip(QStringLiteral("ノルビ(norvi.exe)"));
-        TrayIcon1->setContextMenu(Popup);
-        trayAnimation->setTarget(TrayIcon1);
-        TrayIcon1->show();
-    };
-    makeIcon();
-    if (QSystemTrayIcon::isSystemTrayAvailable())
+    trayHosts_ = new platform::TrayHostWatch(this);
+    trayArrival_.start();
+    connect(trayHosts_, &platform::TrayHostWatch::changed, this, [this] { lookForTray(); });
+    trayLook_ = new QTimer(this);
+    connect(trayLook_, &QTimer::timeout, this, [this] { lookForTray(); });
+    trayLook_->start(1000);
+    lookForTray();
+}
+
+void TForm1::lookForTray() {
+    switch (trayArrival_.look(trayHosts_->hosts())) {
+    case TrayStep::Wait:
         return;
-    trayRetry_ = new QTimer(this);
-    connect(trayRetry_, &QTimer::timeout, this, [this, makeIcon] {
-        if (!QSystemTrayIcon::isSystemTrayAvailable())
-            return;
-        makeIcon();
-        trayRetry_->stop();
-    });
-    trayRetry_->start(1000);
+    case TrayStep::MakeIcon:
+        trayLook_->stop();
+        makeTrayIcon();
+        return;
+    case TrayStep::TellNoTray:
+        messages::notify(noTrayNotice);
+        return;
+    }
+}
+
+void TForm1::makeTrayIcon() {
+    TrayIcon1 = new QSystemTrayIcon(trayAnimation->currentIcon());
+    TrayIcon1->setToolTip(QStringLiteral("ノルビ(norvi.exe)"));
+    TrayIcon1->setContextMenu(Popup);
+    trayAnimation->setTarget(TrayIcon1);
+    TrayIcon1->show();
 }
 
 void TForm1::capturePlacement(WindowPlacement& placement) const {
@@ -182,14 +206,6 @@ void TForm1::mousePressEvent(QMouseEvent* event) {
 }
 
 bool TForm1::event(QEvent* event) {
-    // A click that brings the display window forward must not bury the info panel; the
-    // window manager restacks after this event, so the panel follows a moment later.
-    if (event->type() == QEvent::WindowActivate && core_.settings.F3DIALOG == 1 && Form3 &&
-        Form3->isVisible())
-        QTimer::singleShot(100, Form3, [] {
-            if (Form3->isVisible())
-                Form3->raise();
-        });
     if (event->type() == QEvent::Close) {
         FormClose();
         return true;

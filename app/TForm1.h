@@ -4,6 +4,7 @@
 
 #include "app/InstanceMutex.h"
 #include "app/ShowRun.h"
+#include "shell/TrayArrival.h"
 
 #include <QIcon>
 #include <QWindow>
@@ -18,6 +19,9 @@ class QAction;
 class QSystemTrayIcon;
 class QTimer;
 struct WindowPlacement;
+namespace platform {
+class TrayHostWatch;
+}
 
 class TForm1 : public QWindow {
     Q_OBJECT
@@ -82,14 +86,19 @@ private:
     void FormResize();
     void createPopup();
     void setUpTrayIcon();
+    // Makes the tray icon once a tray is there, and tells the user when none comes.
     void showTrayIcon();
+    void lookForTray();
+    void makeTrayIcon();
     void askFirstRunQuestions();
 
     CAllocTex& core_;
     ShowRun showRun_;
     InstanceMutex instanceMutex_;
     bool showStartPending_ = false;
-    QTimer* trayRetry_ = nullptr;
+    platform::TrayHostWatch* trayHosts_ = nullptr;
+    TrayArrival trayArrival_;
+    QTimer* trayLook_ = nullptr;
 };
 
 extern TForm1* Form1;

@@ -1,4 +1,5 @@
-# Lays out the program folder TARGET from the dist folder SOURCE.
+# Lays out the program folder TARGET from the dist folder SOURCE and the about page
+# ABOUT_PAGE, made for this build from SOURCE/Help/About.htm.in.
 # Scripts, help and icons are ours and are refreshed; Settei.ini and the photos belong
 # to the user once they exist, so they are only written when missing.
 file(MAKE_DIRECTORY ${TARGET})
@@ -8,7 +9,8 @@ if(NOT DATA_ONLY)
              FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                               WORLD_READ WORLD_EXECUTE)
     endforeach()
-    file(COPY ${SOURCE}/Help DESTINATION ${TARGET})
+    file(COPY ${SOURCE}/Help DESTINATION ${TARGET} PATTERN "*.in" EXCLUDE)
+    file(COPY ${ABOUT_PAGE} DESTINATION ${TARGET}/Help)
     file(COPY ${SOURCE}/icons/norvi.png DESTINATION ${TARGET})
 endif()
 if(NOT EXISTS ${TARGET}/Settei.ini)

@@ -23,6 +23,14 @@ bool FakePlatform::launchCommand(const std::string& commandLine) {
     return launchResult;
 }
 
+bool FakePlatform::launchWatchedCommand(const std::string& commandLine,
+                                        std::function<void(int exitCode)> ended) {
+    if (!launchCommand(commandLine))
+        return false;
+    watched.push_back(std::move(ended));
+    return true;
+}
+
 void FakePlatform::releaseInstanceLock(int handle) {
     releasedLocks.push_back(handle);
     auto it = lockNames.find(handle);

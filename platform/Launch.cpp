@@ -1,32 +1,13 @@
 #include "platform/LinuxPlatform.h"
 
+#include "platform/ChildProcess.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace platform {
-
-namespace {
-
-std::vector<std::string> splitAtBlanks(const std::string& commandLine) {
-    std::vector<std::string> words;
-    std::string word;
-    for (char c : commandLine) {
-        if (c == ' ') {
-            if (!word.empty())
-                words.push_back(std::move(word));
-            word.clear();
-        } else {
-            word += c;
-        }
-    }
-    if (!word.empty())
-        words.push_back(std::move(word));
-    return words;
-}
-
-} // namespace
 
 // The command is started by a short-lived intermediate child, so the program never has
 // to wait for it and it never stays behind as a zombie. A close-on-exec pipe tells

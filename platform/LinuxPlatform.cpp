@@ -1,9 +1,14 @@
 #include "platform/LinuxPlatform.h"
 
+#include "platform/DesktopIdleSources.h"
+#include "platform/ProgressLog.h"
+
 #include <X11/Xlib.h>
 #include <X11/XKBlib.h>
 #include <X11/extensions/scrnsaver.h>
 #include <X11/keysym.h>
+
+#include <QtGlobal>
 
 #include <climits>
 #include <ctime>
@@ -39,18 +44,35 @@ uint32_t LinuxPlatform::milliseconds() {
     return static_cast<uint32_t>(ms);
 }
 
+// The sources in the order of preference. On X11 the server's own idle time, as ever;
+// under XWayland the compositor's, through its desktop service.
+IdleTracker& LinuxPlatform::idleTracker() {
+    if (!idleTracker_) {
+        // One question per monitor tick: a desktop service that hangs must not freeze the
+        // tray for long.
+        constexpr int answerTimeoutMs = 200;
+        std::vector<std::unique_ptr<IdleSource>> sources;
+        sources.push_back(xScreenSaverIdle([this]() -> _XDisplay* {
+            _XDisplay* d = display();
+            return haveSaverExtension_ ? d : nullptr;
+        }));
+        sources.push_back(mutterIdleMonitor(answerTimeoutMs));
+        sources.push_back(freedesktopSessionIdle(answerTimeoutMs));
+        IdleTracker::Hooks hooks{[] { return desktopScreenSaverActive(answerTimeoutMs); },
+                                 [](const std::string& line) { qInfo("%s", line.c_str()); },
+                                 [](const std::string& line) {
+                                     if (!progressSink())
+                                         return false;
+                                     addProgressLine(line);
+                                     return true;
+                                 }};
+        idleTracker_ = std::make_unique<IdleTracker>(std::move(sources), std::move(hooks));
+    }
+    return *idleTracker_;
+}
+
 std::optional<uint32_t> LinuxPlatform::lastInputTime() {
-    Display* d = display();
-    if (!d || !haveSaverExtension_)
-        return std::nullopt;
-    XScreenSaverInfo* info = XScreenSaverAllocInfo();
-    if (!info)
-        return std::nullopt;
-    std::optional<uint32_t> result;
-    if (XScreenSaverQueryInfo(d, DefaultRootWindow(d), info))
-        result = milliseconds() - static_cast<uint32_t>(info->idle);
-    XFree(info);
-    return result;
+    return idleTracker().lastInputTime(milliseconds());
 }
 
 bool LinuxPlatform::shiftDown() {
@@ -68,15 +90,19 @@ bool LinuxPlatform::shiftDown() {
 }
 
 bool LinuxPlatform::displaySaverActive() {
+    return idleTracker().saverActive();
+}
+
+bool LinuxPlatform::idleInhibited() {
+    // Long enough for a desktop service that is busy for a moment, short enough that one
+    // that hangs does not freeze the tray for long.
+    constexpr int answerTimeoutMs = 200;
+    return desktopInhibitsIdle(answerTimeoutMs);
+}
+
+bool LinuxPlatform::otherWindowFullScreen() {
     Display* d = display();
-    if (!d || !haveSaverExtension_)
-        return false;
-    XScreenSaverInfo* info = XScreenSaverAllocInfo();
-    if (!info)
-        return false;
-    bool on = XScreenSaverQueryInfo(d, DefaultRootWindow(d), info) && info->state == ScreenSaverOn;
-    XFree(info);
-    return on;
+    return d && activeWindowFullScreen(d, static_cast<unsigned long>(::getpid()));
 }
 
 bool LinuxPlatform::listProcessNames(std::vector<std::string>& names) {

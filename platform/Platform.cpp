@@ -1,5 +1,7 @@
 #include "platform/Platform.h"
 
+#include "platform/ChildProcess.h"
+
 namespace platform {
 
 namespace {
@@ -16,6 +18,11 @@ void install(Platform* platform) {
 }
 Platform* installed() {
     return installedPlatform;
+}
+
+bool Platform::launchWatchedCommand(const std::string& commandLine,
+                                    std::function<void(int exitCode)> ended) {
+    return spawnWatched(commandLine, std::move(ended));
 }
 
 } // namespace platform

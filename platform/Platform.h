@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,11 @@ public:
     virtual bool listProcessNames(std::vector<std::string>& names) = 0;
     // Whether the display's own screen saver is on at this moment.
     virtual bool displaySaverActive() = 0;
+    // Whether the desktop reports idleness inhibited at this moment: a film player or a
+    // presentation asked it to keep the screen on.
+    virtual bool idleInhibited() = 0;
+    // Whether the active window belongs to another program and is full screen.
+    virtual bool otherWindowFullScreen() = 0;
 
     // Full path of a special folder, or empty when it cannot be determined.
     virtual std::string specialFolderPath(SpecialFolder folder) = 0;
@@ -49,6 +55,13 @@ public:
 
     // Full path of the running program file.
     virtual std::string executablePath() = 0;
+
+    // Starts the command line like launchCommand, and once the process has ended calls
+    // `ended` from the event loop with its exit code (128 + the signal's number when a
+    // signal ended it); nothing waits for it meanwhile. False when it was not started, and
+    // `ended` then never runs. The desktop's way unless a platform has its own.
+    virtual bool launchWatchedCommand(const std::string& commandLine,
+                                      std::function<void(int exitCode)> ended);
 };
 
 // The platform in use: the desktop's unless a test installed its own.

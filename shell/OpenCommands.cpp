@@ -10,9 +10,14 @@
 namespace {
 
 const char* const kExecFailed = "Exec()コマンドの実行を失敗しました。";
+const char* const kHelpPage = "Help/Help.htm";
+// The page is openblog.sh's choice; messages name it by the script.
+const char* const kBlogPage = "openblog.sh で開くページ";
 
-void launchInProgramFolder(const std::string& commandLine) {
-    if (!enterProgramFolder() || !launchCommand(commandLine))
+// A script that starts and then fails reports later, through launchOpeningScript.
+void launchInProgramFolder(const std::string& commandLine, const std::string& script,
+                           const std::string& target) {
+    if (!enterProgramFolder() || !launchOpeningScript(commandLine, script, target))
         messages::showMessage(kExecFailed);
 }
 
@@ -28,7 +33,7 @@ void openSettingsFile() {
         messages::showMessage("初期化ファイル(Settei.ini)がありません。");
         return;
     }
-    launchInProgramFolder("/bin/sh openfile.sh " + fileName);
+    launchInProgramFolder("/bin/sh openfile.sh " + fileName, "openfile.sh", fileName);
 }
 
 void openBlog() {
@@ -36,13 +41,14 @@ void openBlog() {
         messages::showMessage("openblog.shファイルがありません。");
         return;
     }
-    launchInProgramFolder("/bin/sh openblog.sh");
+    launchInProgramFolder("/bin/sh openblog.sh", "openblog.sh", kBlogPage);
 }
 
 void openHelp() {
-    if (!platform::isRegularFile(inProgramFolder("Help/Help.htm"))) {
+    if (!platform::isRegularFile(inProgramFolder(kHelpPage))) {
         messages::showMessage("ヘルプファイルがありません。");
         return;
     }
-    launchInProgramFolder("/bin/sh openfile.sh Help/Help.htm");
+    launchInProgramFolder("/bin/sh openfile.sh " + std::string(kHelpPage), "openfile.sh",
+                          kHelpPage);
 }

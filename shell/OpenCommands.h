@@ -1,5 +1,6 @@
 // The popup menu's "open" commands: the settings file and the help page through
-// openfile.sh, the project's web page through openblog.sh. Each shows its own messages.
+// openfile.sh, the about page through openblog.sh. Each shows its own messages, also
+// when the script it started fails later.
 #pragma once
 
 void openSettingsFile();

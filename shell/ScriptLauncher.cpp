@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "settings/ProgramFolder.h"
+#include "shell/ScriptExitMessages.h"
 
 #include <unistd.h>
 
@@ -13,6 +14,19 @@ const char* const kStartFailed = "Exec()の実行を失敗しました。";
 
 bool launchCommand(const std::string& commandLine) {
     return platform::current().launchCommand(commandLine);
+}
+
+bool launchOpeningScript(const std::string& commandLine, const std::string& script,
+                         const std::string& target) {
+    return platform::current().launchWatchedCommand(commandLine, [script, target](int exitCode) {
+        if (exitCode == 0)
+            return;
+        // The shell cannot run a script that is not there; its exit code then says little.
+        if (!platform::isRegularFile(inProgramFolder(script)))
+            messages::notify(script + "ファイルがありません。");
+        else
+            messages::notify(scriptExitMessage(exitCode, script, target));
+    });
 }
 
 std::string inProgramFolder(const std::string& name) {

@@ -12,6 +12,12 @@
 // True when the new process was created.
 bool launchCommand(const std::string& commandLine);
 
+// Starts the command line of `script`, one of the scripts that open a file or page, like
+// launchCommand. Should it end with a failure, a notice says what went wrong, naming
+// `target`, what it was to open. True when the script's process was created.
+bool launchOpeningScript(const std::string& commandLine, const std::string& script,
+                         const std::string& target);
+
 // Makes the program folder the current directory. False when that is impossible.
 bool enterProgramFolder();
 

@@ -10,7 +10,8 @@ packages="cmake g++ ninja-build pkg-config qt6-base-dev libqt6opengl6-dev qt6-qp
     qt6-image-formats-plugins libheif-dev"
 test_packages="xvfb xauth xdotool trayer openbox imagemagick x11-utils at-spi2-core
     x11-xserver-utils python3 python3-pyatspi python3-xlib dbus-daemon dbus-bin
-    desktop-file-utils locales"
+    desktop-file-utils locales
+    mutter sway xwayland"
 # Numbers in files and on screen must not follow a session's decimal comma; the tests check
 # that under this locale.
 test_locale="de_DE.UTF-8"

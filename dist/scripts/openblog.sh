@@ -1,14 +1,18 @@
 #!/bin/sh
 # openblog.sh
 #
-# Opens the project's web page in the desktop's browser, without waiting.
+# Opens Norvi's about page, Help/About.htm in the current folder (the program folder),
+# through openfile.sh beside this script. The exit codes are openfile.sh's, and 66 when
+# openfile.sh is missing.
 set -eu
 
-# The project page.
-PROJECT_PAGE=https://example.org/norvi
-
-if ! command -v xdg-open >/dev/null 2>&1; then
-    echo "openblog.sh: xdg-open が見つかりません。xdg-utils をインストールしてください。" >&2
-    exit 127
+# The folder of this script, without tools from PATH.
+case $0 in
+    */*) here=${0%/*} ;;
+    *) here=. ;;
+esac
+if [ ! -f "$here/openfile.sh" ]; then
+    echo "openblog.sh: openfile.sh がありません。" >&2
+    exit 66
 fi
-xdg-open "$PROJECT_PAGE" </dev/null &
+exec /bin/sh "$here/openfile.sh" Help/About.htm

@@ -3,9 +3,13 @@
 #include "app/ActivationMonitor.h"
 #include "app/DisplayState.h"
 #include "app/ShiftKeyWatch.h"
+#include "app/ShowHold.h"
 #include "platform/FakePlatform.h"
 #include "render/InfoLog.h"
 #include "settings/AppSettings.h"
+
+#include <QString>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +32,7 @@ protected:
         fake.now = 100000;
         fake.lastInput = 100000;
         resetProgramState();
+        showHold = ShowHold{};
         resetInfoPanel();
         infoLog.attach(nullptr, 9, 1, 8);
         markInfoPanelReady();
@@ -158,6 +163,125 @@ TEST_F(MonitorTest, UnreadableProcessListCountsAsNoSaver) {
     fake.processes = {"x.scr"};
     fake.processListWorks = false;
     EXPECT_EQ(msUntilStart(), 2000u);
+}
+
+// The program's log lines while a test runs.
+class LogCapture {
+public:
+    LogCapture() : previous_(qInstallMessageHandler(record)) { lines().clear(); }
+    ~LogCapture() { qInstallMessageHandler(previous_); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    static std::vector<std::string>& lines() {
+        static std::vector<std::string> recorded;
+        return recorded;
+    }
+
+private:
+    static void record(QtMsgType, const QMessageLogContext&, const QString& text) {
+        lines().push_back(text.toStdString());
+    }
+    QtMessageHandler previous_;
+};
+
+// Another program keeping the screen on: the desktop's idle inhibition, or its active
+// window full screen.
+class HoldTest : public MonitorTest {
+protected:
+    // How often the monitor has looked for a hold. Every look asks one of the two
+    // questions, whichever it asks first.
+    int looks() const { return std::max(fake.inhibitionAsks, fake.fullScreenAsks); }
+};
+
+struct HoldCase {
+    const char* name;
+    bool inhibited;
+    bool fullScreen;
+    bool starts;
+    const char* logged; // the log line of the hold, if any
+};
+
+class HoldCaseTest : public HoldTest, public ::testing::WithParamInterface<HoldCase> {};
+
+TEST_P(HoldCaseTest, DecidesTheStartOnlyOnceTheIdleTimeIsUp) {
+    const HoldCase& c = GetParam();
+    LogCapture log;
+    fake.inhibited = c.inhibited;
+    fake.fullScreen = c.fullScreen;
+    tickFor(1500);
+    EXPECT_EQ(looks(), 0) << "asked while the idle time was not up";
+    tickFor(500);
+    EXPECT_EQ(looks(), 1);
+    EXPECT_EQ(starts, c.starts ? 1 : 0);
+    tickFor(10000);
+    EXPECT_EQ(starts, c.starts ? 1 : 0);
+    std::vector<std::string> expected;
+    if (c.logged)
+        expected.push_back(c.logged);
+    EXPECT_EQ(LogCapture::lines(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HoldCaseTest,
+    ::testing::Values(HoldCase{"neither", false, false, true, nullptr},
+                      HoldCase{"inhibited", true, false, false,
+                               "norvi: show held off: the desktop reports idleness inhibited"},
+                      HoldCase{"fullScreen", false, true, false,
+                               "norvi: show held off: another program's window is full screen"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(HoldTest, HoldIsLookedAtAgainEveryFewSecondsAndTheShowComesIdleTimeAfterIt) {
+    LogCapture log;
+    settings.TIME1 = 20; // longer than the hold's look interval
+    fake.inhibited = true;
+    tickFor(20000);
+    ASSERT_EQ(looks(), 1);
+    // Held for half a minute: one look per interval, none at the ticks between.
+    for (int interval = 0; interval < 6; ++interval) {
+        tickFor(ShowHold::recheckIntervalMs - monitorIntervalMs);
+        EXPECT_EQ(looks(), 1 + interval);
+        tickFor(monitorIntervalMs);
+        EXPECT_EQ(looks(), 2 + interval);
+    }
+    uint32_t lastSighting = fake.now;
+    fake.inhibited = false; // the film ends
+    tickFor(ShowHold::recheckIntervalMs);
+    EXPECT_EQ(looks(), 8);
+    EXPECT_EQ(starts, 0) << "the show came at once after the hold";
+    msUntilStart(30000);
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(fake.now - lastSighting, 20000u);
+    EXPECT_EQ(looks(), 9) << "asked again while waiting for the idle time";
+    EXPECT_EQ(
+        LogCapture::lines(),
+        (std::vector<std::string>{"norvi: show held off: the desktop reports idleness inhibited",
+                                  "norvi: show no longer held off"}));
+}
+
+TEST_F(HoldTest, InputForgetsAHoldAndTheNextLookComesTheIdleTimeAfterIt) {
+    fake.fullScreen = true;
+    tickFor(2000);
+    ASSERT_EQ(looks(), 1);
+    tickFor(1000);
+    input();
+    uint32_t inputAt = fake.now;
+    tickFor(1500);
+    EXPECT_EQ(looks(), 1);
+    tickFor(500);
+    EXPECT_EQ(looks(), 2) << "no look the idle time after the input";
+    fake.fullScreen = false;
+    msUntilStart();
+    EXPECT_EQ(fake.now - inputAt, 2000u + ShowHold::recheckIntervalMs);
+}
+
+TEST_F(HoldTest, RunningShowGoesOnWhenAHoldAppears) {
+    msUntilStart();
+    fake.inhibited = true;
+    fake.fullScreen = true;
+    tickFor(4000); // within the show's running time
+    EXPECT_EQ(stops, 0);
+    EXPECT_EQ(displayState.state, Drawing);
+    EXPECT_EQ(looks(), 1) << "looked for a hold during the show";
 }
 
 TEST_F(MonitorTest, ShiftHeldKeepsShowAndFocusesTheWindow) {

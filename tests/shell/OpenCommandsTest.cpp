@@ -134,4 +134,78 @@ TEST_F(OpenCommandsTest, MessagesAndCommandLines) {
     }
 }
 
+struct EndCase {
+    const char* label;
+    Command command;
+    int exitCode;
+    std::vector<std::string> messages;
+    bool removeOpenfile = false; // openfile.sh gone by the time the script ends
+};
+
+// A started script that fails is reported once it has ended, in one notice; one that
+// succeeds says nothing.
+TEST_F(OpenCommandsTest, AFailedScriptIsReportedWhenItEnds) {
+    const char* const kNoXdgOpen =
+        "xdg-open が見つかりません（xdg-utils をインストールしてください）。";
+    const EndCase cases[] = {
+        {"help opened", Command::Help, 0, {}},
+        {"settings opened", Command::Settings, 0, {}},
+        {"blog opened", Command::Blog, 0, {}},
+        {"help without xdg-open", Command::Help, 127, {kNoXdgOpen}},
+        {"blog without xdg-open", Command::Blog, 127, {kNoXdgOpen}},
+        {"help without a program for it",
+         Command::Help,
+         3,
+         {"開くためのプログラムがありません：Help/Help.htm"}},
+        {"settings file gone meanwhile",
+         Command::Settings,
+         2,
+         {"開くファイルがありません：Settei.ini"}},
+        {"blog page failed to open",
+         Command::Blog,
+         4,
+         {"開くことができませんでした：openblog.sh で開くページ"}},
+        {"blog without openfile.sh",
+         Command::Blog,
+         66,
+         {"必要な sh ファイルがありません。（openfile.sh）"}},
+        {"help with openfile.sh missing",
+         Command::Help,
+         2,
+         {"openfile.shファイルがありません。"},
+         true},
+        {"settings script killed",
+         Command::Settings,
+         128 + 9,
+         {"openfile.shの実行を失敗しました（終了コード 137）。"}},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(programDir);
+        for (const char* file : {"openfile.sh", "openblog.sh", "Settei.ini", "Help/Help.htm"})
+            testsupport::writeFile(programDir + "/" + file);
+        settingsFile.path = programDir + "/Settei.ini";
+        fake().watched.clear();
+        shown.texts.clear();
+
+        run(c.command);
+        ASSERT_EQ(fake().watched.size(), 1u);
+        EXPECT_EQ(shown.texts, std::vector<std::string>{}) << "reported before the end";
+        if (c.removeOpenfile)
+            std::filesystem::remove(programDir + "/openfile.sh");
+        fake().watched.front()(c.exitCode);
+        EXPECT_EQ(shown.texts, c.messages);
+    }
+}
+
+TEST_F(OpenCommandsTest, AScriptThatDidNotStartIsNotWatched) {
+    for (const char* file : {"openblog.sh", "Help/Help.htm"})
+        testsupport::writeFile(programDir + "/" + file);
+    fake().launchResult = false;
+    openBlog();
+    openHelp();
+    EXPECT_EQ(fake().watched.size(), 0u);
+    EXPECT_EQ(shown.texts, (std::vector<std::string>{kExecFailed, kExecFailed}));
+}
+
 } // namespace

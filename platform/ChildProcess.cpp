@@ -1,0 +1,125 @@
+#include "platform/ChildProcess.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// How often a child is looked at when the kernel offers no process descriptor to watch.
+constexpr int kPollMilliseconds = 200;
+
+// Collects the child's status if it has ended. True once it has, whether or not `ended` could
+// be told (a status someone else collected is lost).
+bool collect(pid_t child, const std::function<void(int)>& ended) {
+    int status = 0;
+    pid_t result;
+    while ((result = ::waitpid(child, &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (result == 0)
+        return false;
+    if (result == child)
+        ended(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    return true;
+}
+
+// A process descriptor becomes readable when its process ends: the event loop then runs
+// `collect` once, and no one ever blocks.
+void watch(pid_t child, std::function<void(int)> ended) {
+    QObject* owner = QCoreApplication::instance();
+    const int processFd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    if (processFd >= 0) {
+        auto* notifier = new QSocketNotifier(processFd, QSocketNotifier::Read, owner);
+        QObject::connect(notifier, &QObject::destroyed, [processFd] { ::close(processFd); });
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                         [notifier, child, ended = std::move(ended)] {
+                             if (!collect(child, ended))
+                                 return;
+                             notifier->setEnabled(false);
+                             notifier->deleteLater();
+                         });
+        return;
+    }
+    auto* timer = new QTimer(owner);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, child, ended = std::move(ended)] {
+        if (!collect(child, ended))
+            return;
+        timer->stop();
+        timer->deleteLater();
+    });
+    timer->start(kPollMilliseconds);
+}
+
+} // namespace
+
+std::vector<std::string> splitAtBlanks(const std::string& commandLine) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : commandLine) {
+        if (c == ' ') {
+            if (!word.empty())
+                words.push_back(std::move(word));
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty())
+        words.push_back(std::move(word));
+    return words;
+}
+
+// A close-on-exec pipe tells whether the program really started: it closes silently on a
+// successful exec and carries errno when the exec failed.
+bool spawnWatched(const std::string& commandLine, std::function<void(int exitCode)> ended) {
+    std::vector<std::string> words = splitAtBlanks(commandLine);
+    if (words.empty())
+        return false;
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+        return false;
+    pid_t child = ::fork();
+    if (child < 0) {
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        return false;
+    }
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        // Its own session: a Ctrl+C meant for norvi's terminal does not reach it.
+        ::setsid();
+        ::execvp(argv[0], argv.data());
+        int error = errno;
+        (void)!::write(pipeFds[1], &error, sizeof error);
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    int error = 0;
+    ssize_t n;
+    while ((n = ::read(pipeFds[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    ::close(pipeFds[0]);
+    if (n != 0) {
+        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        return false;
+    }
+    watch(child, std::move(ended));
+    return true;
+}
+
+} // namespace platform

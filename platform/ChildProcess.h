@@ -1,0 +1,21 @@
+// Starting programs from a command line split at blanks (no shell), and learning how a
+// started program ended without ever waiting for it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The words of a command line: runs of characters between blanks.
+std::vector<std::string> splitAtBlanks(const std::string& commandLine);
+
+// Starts the command line in a session of its own and returns as soon as the program runs.
+// Once it has ended, `ended` runs once from the calling thread's event loop with its exit
+// code (128 + the signal's number when a signal ended it). False when the program could
+// not be started; `ended` then never runs, and neither does it when the program outlives
+// the application.
+bool spawnWatched(const std::string& commandLine, std::function<void(int exitCode)> ended);
+
+} // namespace platform

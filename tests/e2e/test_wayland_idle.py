@@ -1,0 +1,147 @@
+"""Idleness on a Wayland desktop: norvi runs as an X client of the compositor's XWayland,
+which has no screen-saver extension, so the idle time comes from the compositor (GNOME's
+idle monitor). The show comes by itself after TIME1 without input, goes at the input the
+compositor counts, and stays away while the desktop's screen saver says it is on."""
+
+import tempfile
+import time
+import unittest
+
+from desktop import POLL_SECONDS, Desktop, wait_until
+from norvi_case import SANITIZER_REPORT, program_dir
+from program_folder import ProgramFolder
+from scenario import EARLY_SLACK, GRACE, LATE_SLACK, LOOK_PAST, TICK, WINDOWS, doing
+from screensaver_service import GNOME, ScreenSaverService
+from show_view import TITLE
+from wayland_session import MutterSession
+
+SETTINGS = {"FIRST": 0, **WINDOWS, "KEISUU": 1000, "TIME1": 3, "TIME2": 60}
+MUTTER_SOURCE = "norvi: idle time from org.gnome.Mutter.IdleMonitor"
+NO_SOURCE = "norvi: no source of the idle time"
+
+
+class MutterIdle(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.program_dir = program_dir()
+        cls.session = cls.enterClassContext(MutterSession())
+        cls.x = cls.session.x_server()
+        cls.addClassCleanup(cls.x.close)
+
+    def setUp(self):
+        root = tempfile.mkdtemp(prefix="test-", dir=self.session.root)
+        self.user_env = Desktop.user_folders(root)
+        self.folder = ProgramFolder(self.program_dir, root)
+        self.folder.set_settings(**SETTINGS)
+        self.norvi = None
+        self.addCleanup(self.stop_norvi)
+
+    def start_norvi(self):
+        self.name = f"norvi.{self.id().rsplit('.', 1)[-1]}"
+        self.norvi = self.session.start_program(
+            [self.folder.norvi], self.name,
+            {**self.user_env, "QT_QPA_PLATFORM": "xcb", "ASAN_OPTIONS": "detect_leaks=0",
+             "QT_FORCE_STDERR_LOGGING": "1"})
+
+    def stop_norvi(self):
+        if self.norvi is None:
+            return
+        self.session.stop_program(self.norvi)
+        log = self.log()
+        match = SANITIZER_REPORT.search(log)
+        if match:
+            self.fail(f"norvi reports: {log[match.start():match.start() + 3000]}")
+
+    def log(self):
+        return self.session.log(self.name)
+
+    def time1(self):
+        return SETTINGS["TIME1"] * SETTINGS["KEISUU"] / 1000
+
+    # --- what the test sees -------------------------------------------------------------
+
+    def showing(self):
+        if self.norvi.poll() is not None:
+            self.fail(f"norvi ended ({self.norvi.returncode}):\n{self.log()}")
+        size = (SETTINGS["F1W"], SETTINGS["F1H"])
+        for window in self.x.windows(pid=self.norvi.pid, title=TITLE, viewable=True):
+            box = self.x.geometry(window)
+            if box is not None and (box.width, box.height) == size:
+                return True
+        return False
+
+    def wait_for(self, predicate, what, timeout):
+        try:
+            return wait_until(predicate, what, timeout)
+        except AssertionError as failure:
+            raise AssertionError(f"{failure}\nnorvi wrote:\n{self.log()}") from None
+
+    def moment_when(self, predicate, what, timeout):
+        """Waits until predicate() holds; returns the monotonic time of the look before
+        (the earliest it can have come true) and of the look that found it."""
+        looked = [time.monotonic()]
+
+        def look():
+            before = time.monotonic()
+            if predicate():
+                return True
+            looked[0] = before
+            return False
+        self.wait_for(look, what, timeout)
+        return looked[0], time.monotonic()
+
+    def assert_for(self, predicate, until, why):
+        """Looks until `until` (monotonic); fails at the first look that finds it false."""
+        while time.monotonic() < until:
+            self.assertTrue(predicate(), why)
+            time.sleep(POLL_SECONDS)
+
+    def wait_for_source(self):
+        self.wait_for(lambda: MUTTER_SOURCE in self.log() or NO_SOURCE in self.log(),
+                      "norvi to choose its idle source", 60)
+        self.assertIn(MUTTER_SOURCE, self.log())
+
+    # --- the cases ----------------------------------------------------------------------
+
+    def test_show_comes_after_the_idle_time_and_goes_at_compositor_input(self):
+        self.start_norvi()
+        self.wait_for_source()
+        touched = doing(self.session.move_pointer)
+        _, shown = self.moment_when(self.showing, "the show to start by itself",
+                                                 self.time1() + LATE_SLACK + 20)
+        self.assertGreaterEqual(shown - touched.earliest, self.time1() - EARLY_SLACK,
+                                "the show came before the idle time was up")
+
+        # Without input it stays on past its first seconds, which ignore input.
+        self.assert_for(self.showing, shown + GRACE + TICK + LOOK_PAST,
+                        "the show went without input")
+        moved = doing(self.session.move_pointer)
+        gone_earliest, _ = self.moment_when(lambda: not self.showing(),
+                                            "the input to stop the show", LATE_SLACK + 10)
+        self.assertGreaterEqual(gone_earliest + EARLY_SLACK, moved.earliest,
+                                "the show went before the input")
+
+    def test_desktop_screen_saver_holds_the_show_off(self):
+        with ScreenSaverService(self.session.env, GNOME, active=True) as saver:
+            self.start_norvi()
+            self.wait_for_source()
+            touched = doing(self.session.move_pointer)
+            # The saver is asked once the idle time is up, and keeps the show away.
+            self.wait_for(lambda: saver.questions() > 0, "norvi to ask the screen saver",
+                          self.time1() + LATE_SLACK + 20)
+            self.assertGreaterEqual(time.monotonic() - touched.earliest,
+                                    self.time1() - EARLY_SLACK,
+                                    "the screen saver was asked before the idle time was up")
+            asked = saver.questions()
+            self.assert_for(lambda: not self.showing(), time.monotonic() + LOOK_PAST + 2 * TICK,
+                            "a show started while the desktop's screen saver was on")
+            self.assertGreater(saver.questions(), asked, "the screen saver was asked only once")
+
+            # Once the saver has gone, the idle time still being up, the show comes.
+            saver.set_active(False)
+            self.moment_when(self.showing, "the show to start after the screen saver went",
+                             LATE_SLACK + 20)
+
+
+if __name__ == "__main__":
+    unittest.main()
