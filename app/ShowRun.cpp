@@ -102,7 +102,8 @@ void ShowRun::drawFrame() {
     scene.P.frameTime = scene.Q.frameTime = t;
     countFrame(pacing_, rate_, t);
 
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The strips neither test nor write depth, so the depth buffer is left as it is.
+    glClear(GL_COLOR_BUFFER_BIT);
     const bool fpsLineDue = drawTrack(scene, scene.P, core_.pool, core_.settings);
     drawTrack(scene, scene.Q, core_.pool, core_.settings);
     glFlush();

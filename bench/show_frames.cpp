@@ -3,6 +3,8 @@
 // second of show time and finished each frame, as the frame loop's swap waits for the
 // drawing. Also counts the fragments drawn per window pixel (overdraw), and can sample the
 // photos with another filter than the settings choose, to compare filters' costs.
+// SHOW_FRAMES_CLEAR_DEPTH=1 and SHOW_FRAMES_BLEND_ALL=1 draw as the show did before it left
+// the unused depth buffer alone and stopped blending opaque cells.
 //
 //   show_frames <program folder> <width> <height> <frames> [filter]
 //   filter: settings (default), nearest, linear, linear-mip-nearest, linear-mip-linear
@@ -65,9 +67,18 @@ const FilterChoice* findFilter(const std::string& name) {
     return nullptr;
 }
 
+// For comparisons with the drawing as it was: SHOW_FRAMES_CLEAR_DEPTH=1 clears the unused
+// depth buffer too, SHOW_FRAMES_BLEND_ALL=1 blends every cell.
+bool switchedOn(const char* name) {
+    const char* value = std::getenv(name);
+    return value && std::string(value) == "1";
+}
+const bool clearDepth = switchedOn("SHOW_FRAMES_CLEAR_DEPTH");
+const bool blendAll = switchedOn("SHOW_FRAMES_BLEND_ALL");
+
 void drawFrame(StripScene& scene, TexturePool& pool, const AppSettings& settings, uint32_t now) {
     scene.P.frameTime = scene.Q.frameTime = now;
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(clearDepth ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT);
     drawTrack(scene, scene.P, pool, settings);
     drawTrack(scene, scene.Q, pool, settings);
     if (scene.batchDone) {
@@ -140,6 +151,9 @@ int main(int argc, char** argv) {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter->magnify);
         }
     }
+    if (blendAll)
+        for (CTexture& slot : pool.textureSlots)
+            slot.opaque.clear();
     StripScene scene;
     startScene(scene, pool.textureSlots, settings, 0);
 

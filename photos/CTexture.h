@@ -2,10 +2,12 @@
 // scene draws it on.
 #pragma once
 
+#include "photos/OpaqueRows.h"
 #include "platform/Point3.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // The most photos a batch can have: one texture name each.
 constexpr int maxTextures = 64;
@@ -22,4 +24,6 @@ struct CTexture {
     // The texture rectangle the mesh covers and the texture step per cell.
     float uStart = 0, vStart = 0, uEnd = 0, vEnd = 0;
     float du = 0, dv = 0;
+    // The texture's opaque texels, row by row; empty draws every cell blended.
+    std::vector<OpaqueRow> opaque;
 };

@@ -1,5 +1,6 @@
 #include "photos/TextureBuilder.h"
 
+#include "photos/OpaqueRows.h"
 #include "photos/PhotoFades.h"
 #include "photos/PhotoFileForm.h"
 #include "photos/PhotoLoader.h"
@@ -116,6 +117,7 @@ bool makePhotoTexture(TexturePool& pool, const AppSettings& settings, CTexture& 
     slot.slot = index;
     slot.width = spec.width;
     slot.height = spec.height;
+    slot.opaque.clear();
     const std::size_t bytes = texelBytes(spec.width, spec.height);
     if (!pool.pixelBuffer || bytes == 0 || pool.pixelBufferBytes < bytes || index < 0 ||
         index >= maxTextures)
@@ -124,6 +126,7 @@ bool makePhotoTexture(TexturePool& pool, const AppSettings& settings, CTexture& 
     if (!loadPhoto(settings, slot, name, texels))
         return false;
     writeFades(texels, spec.width, spec.height, spec.fadeWidth, spec.fadeStartRow);
+    slot.opaque = opaqueRows(texels, spec.width, spec.height);
     uploadTexture(pool.textureNames[index], spec.width, spec.height, texels.data(),
                   textureFiltering(settings.SMOOTH == 1));
     return true;

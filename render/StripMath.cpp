@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -253,4 +254,37 @@ MeshQuad meshQuad(const CTexture& slot, int32_t i, int32_t j) {
     quad.tex = {{{u, v}, {u1, v}, {u1, v1}, {u, v1}}};
     quad.point = {here, here + 1, here + 1 + stride, here + stride};
     return quad;
+}
+
+namespace {
+
+// The first and last texel a coordinate range [low, high] may read along a side of n texels.
+std::pair<double, double> sampledTexels(double low, double high, int32_t n) {
+    const double size = static_cast<double>(n);
+    return {std::floor(low * size - 0.5) - 1.0, std::floor(high * size - 0.5) + 2.0};
+}
+
+} // namespace
+
+bool quadOpaque(const CTexture& slot, const MeshQuad& quad) {
+    if (slot.width < 1 || slot.height < 1 ||
+        slot.opaque.size() != static_cast<std::size_t>(slot.height))
+        return false;
+    double uLow = quad.tex[0][0], uHigh = uLow, vLow = quad.tex[0][1], vHigh = vLow;
+    for (const auto& corner : quad.tex) {
+        if (!std::isfinite(corner[0]) || !std::isfinite(corner[1]))
+            return false;
+        uLow = std::min(uLow, corner[0]);
+        uHigh = std::max(uHigh, corner[0]);
+        vLow = std::min(vLow, corner[1]);
+        vHigh = std::max(vHigh, corner[1]);
+    }
+    const auto [firstColumn, lastColumn] = sampledTexels(uLow, uHigh, slot.width);
+    const auto [firstRow, lastRow] = sampledTexels(vLow, vHigh, slot.height);
+    if (firstColumn < 0.0 || firstRow < 0.0 || lastColumn >= slot.width || lastRow >= slot.height)
+        return false;
+    for (auto r = static_cast<std::size_t>(firstRow); r <= static_cast<std::size_t>(lastRow); ++r)
+        if (slot.opaque[r].first > firstColumn || slot.opaque[r].last < lastColumn)
+            return false;
+    return true;
 }

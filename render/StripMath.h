@@ -114,3 +114,8 @@ struct MeshQuad {
 };
 
 MeshQuad meshQuad(const CTexture& slot, int32_t i, int32_t j);
+// Whether every texel the quad's fragments can sample is opaque, so that drawing it without
+// blending leaves the picture as blending would. Linear filtering reads the two texels
+// around a coordinate, and one more on each side absorbs rounding; beyond the texture's
+// edge the clamp reads the transparent border. False without the slot's opaque rows.
+bool quadOpaque(const CTexture& slot, const MeshQuad& quad);

@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <vector>
+
 SceneBatch sceneBatch(TexturePool& pool, const AppSettings& settings) {
     return {pool.textureSlots, settings.L, settings.N};
 }
@@ -44,18 +46,39 @@ void drawStrip(const StripTrack& track, CTexture* slot, float start, float end, 
     drawMesh(*slot);
 }
 
+namespace {
+
+void emitQuad(const CTexture& slot, const MeshQuad& quad) {
+    for (int k = 0; k < 4; ++k) {
+        const Point3& point = slot.mesh[quad.point[k]];
+        glTexCoord2d(quad.tex[k][0], quad.tex[k][1]);
+        glVertex3f(point.x, point.y, point.z);
+    }
+}
+
+} // namespace
+
 void drawMesh(const CTexture& slot) {
-    // One primitive batch for the whole mesh: the same quads as one glBegin each.
+    // Cells that sample only opaque texels are drawn without blending, which with their
+    // alpha of 1 gives the same pixels for less work; the rest are blended. The cells of one
+    // strip never overlap, so drawing them in two primitive batches keeps the picture.
+    static std::vector<MeshQuad> blended;
+    blended.clear();
+    glDisable(GL_BLEND);
     glBegin(GL_QUADS);
     for (int32_t i = 0; i < slot.cols; ++i) {
         for (int32_t j = 0; j < slot.rows; ++j) {
             const MeshQuad quad = meshQuad(slot, i, j);
-            for (int k = 0; k < 4; ++k) {
-                const Point3& point = slot.mesh[quad.point[k]];
-                glTexCoord2d(quad.tex[k][0], quad.tex[k][1]);
-                glVertex3f(point.x, point.y, point.z);
-            }
+            if (quadOpaque(slot, quad))
+                emitQuad(slot, quad);
+            else
+                blended.push_back(quad);
         }
     }
+    glEnd();
+    glEnable(GL_BLEND);
+    glBegin(GL_QUADS);
+    for (const MeshQuad& quad : blended)
+        emitQuad(slot, quad);
     glEnd();
 }

@@ -1,4 +1,5 @@
 // The fades written into a photo texture's alpha bytes.
+#include "photos/OpaqueRows.h"
 #include "photos/PhotoFades.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,35 @@ TEST(PhotoFadesTest, NothingIsWrittenWhenTheTextureCannotFade) {
     std::vector<uint8_t> tooSmall(8 * 8 * 4 - 1, 255);
     writeFades(tooSmall, 8, 8, 3, 2);
     EXPECT_EQ(tooSmall, std::vector<uint8_t>(8 * 8 * 4 - 1, 255));
+}
+
+TEST(OpaqueRowsTest, EachRowsRunOfFullyOpaqueTexels) {
+    // Alpha per texel of a 5-wide texture, row by row from the bottom.
+    const std::vector<std::vector<uint8_t>> alphas = {
+        {255, 255, 255, 255, 255}, // wholly opaque
+        {0, 128, 255, 255, 255},   // a side fade
+        {255, 255, 254, 255, 255}, // one texel short of opaque splits the run: none
+        {10, 10, 10, 10, 10},      // a top fade row
+        {255, 0, 0, 0, 0},         // one opaque texel
+    };
+    Texels t(5, static_cast<int32_t>(alphas.size()));
+    for (std::size_t r = 0; r < alphas.size(); ++r)
+        for (std::size_t c = 0; c < 5; ++c)
+            t.bytes[(r * 5 + c) * 4 + 3] = alphas[r][c];
+    const std::vector<OpaqueRow> expected = {{0, 4}, {2, 4}, {}, {}, {0, 0}};
+    EXPECT_EQ(opaqueRows(t.bytes, t.width, t.height), expected);
+
+    // The builder's fades: below the start row only the side fade's rising columns are not
+    // opaque (its last column is).
+    Texels faded(64, 64);
+    faded.fade(8, 40);
+    const std::vector<OpaqueRow> rows = opaqueRows(faded.bytes, 64, 64);
+    ASSERT_EQ(rows.size(), 64u);
+    EXPECT_EQ(rows[0], (OpaqueRow{8, 63}));
+    EXPECT_LT(rows[63].last, rows[63].first);
+
+    std::vector<uint8_t> tooFew(5 * 5 * 4 - 1, 255);
+    EXPECT_TRUE(opaqueRows(tooFew, 5, 5).empty());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -292,6 +293,37 @@ TEST(FpsLineTest, FormatsOneDecimalWithAPointWhateverTheLocale) {
         formatFpsLine(tiny, sizeof tiny, 123.4f);
         EXPECT_STREQ(tiny, "fps =");
     }
+}
+
+TEST(QuadOpaqueTest, OnlyQuadsWhoseSamplesAreAllOpaque) {
+    // A 16 x 16 texture, opaque but for its two top rows and its left column.
+    CTexture slot;
+    slot.width = slot.height = 16;
+    slot.opaque.assign(16, OpaqueRow{1, 15});
+    slot.opaque[14] = slot.opaque[15] = OpaqueRow{};
+    auto quad = [](double u0, double v0, double u1, double v1) {
+        MeshQuad q;
+        q.tex = {{{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}}};
+        return q;
+    };
+    const struct {
+        MeshQuad quad;
+        bool opaque;
+        const char* why;
+    } cases[] = {
+        {quad(0.25, 0.25, 0.5, 0.5), true, "inside"},
+        {quad(0.5, 0.5, 0.25, 0.25), true, "corners in another order"},
+        {quad(0.1, 0.25, 0.5, 0.5), false, "the filter reaches the left column"},
+        {quad(0.25, 0.6, 0.5, 0.8), false, "the filter reaches the top rows"},
+        {quad(0.5, 0.0, 0.9, 0.2), false, "the bottom edge reads the border"},
+        {quad(0.5, 0.25, 1.0, 0.5), false, "the right edge reads the border"},
+        {quad(0.5, 0.25, std::nan(""), 0.5), false, "not a number"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(quadOpaque(slot, c.quad), c.opaque) << c.why;
+
+    slot.opaque.clear();
+    EXPECT_FALSE(quadOpaque(slot, quad(0.25, 0.25, 0.5, 0.5))) << "without the opaque rows";
 }
 
 } // namespace
