@@ -13,8 +13,9 @@ import tempfile
 import time
 
 from bench_desktop import BenchDesktop
+from floor import FLOOR, FLOOR_SETTLE, floor_argv
 from frame_counter import FrameCounter
-from measures import frame_cost, idle_cost, start_time
+from measures import frame_cost, frame_intervals, idle_cost, start_time
 from norvi_setup import SHOW_BY_ITSELF, NorviFolder, make_photos
 from peer import Peer
 from tray_watch import TrayWatch
@@ -36,10 +37,11 @@ class Session:
         self.folder = NorviFolder(build, self.root)
         self.runs = 0
 
-    def counter(self):
+    def counter(self, with_times=False):
         self.runs += 1
+        times = os.path.join(self.root, f"swap-times-{self.runs}") if with_times else None
         return FrameCounter(os.path.join(self.build, "bench", "libswap_counter.so"),
-                            os.path.join(self.root, f"frames-{self.runs}"))
+                            os.path.join(self.root, f"frames-{self.runs}"), times)
 
     def start_norvi(self, settings, extra_env=None):
         # Settei.ini as the measurement wants it, whatever the last run wrote back.
@@ -48,21 +50,28 @@ class Session:
                                    env={**self.user_env, **(extra_env or {})},
                                    cwd=self.user_env["HOME"])
 
+    def start_floor(self, width, height, fps, extra_env=None):
+        return self.desktop.launch(floor_argv(self.build, width, height, fps), FLOOR,
+                                   env=extra_env, cwd=self.root)
+
 
 def frames(session, p):
-    """Norvi and the peer in turn on the same screen, showing the same photos."""
+    """Norvi, the peer and the floor in turn on the same screen; Norvi and the peer show
+    the same photos, the floor runs at Norvi's frame rate."""
     width, height = p["size"]
     peer = Peer(session.root, session.folder.bmp_photos)
     norvi_settings = {**SHOW_BY_ITSELF, "F1LEFT": 0, "F1TOP": 0, "F1W": width, "F1H": height,
                       "FPS": p["norvi_fps"], "F3DIALOG": p["panel"]}
-    results = {NORVI: [], PEER: []}
+    results = {NORVI: [], PEER: [], FLOOR: []}
     for round_ in range(p["rounds"]):
-        # Alternating who goes first spreads a change in the machine's load over both.
-        order = (NORVI, PEER) if round_ % 2 == 0 else (PEER, NORVI)
+        # Alternating the order spreads a change in the machine's load over all three.
+        order = (NORVI, PEER, FLOOR) if round_ % 2 == 0 else (FLOOR, PEER, NORVI)
         for program in order:
             counter = session.counter()
             if program == NORVI:
                 process = session.start_norvi(norvi_settings, counter.env())
+            elif program == FLOOR:
+                process = session.start_floor(width, height, p["norvi_fps"], counter.env())
             else:
                 env = {**peer.env(session.desktop.env["PATH"]), **counter.env()}
                 process = session.desktop.launch(peer.argv(width, height), PEER, env=env,
@@ -88,6 +97,35 @@ def pacing(session, p):
             session.desktop.stop_programs()
             say(f"  FPS {fps} round {round_ + 1}: {figures}")
             results.setdefault(str(fps), []).append(figures)
+    return results
+
+
+def intervals(session, p):
+    """The intervals between Norvi's frames for each FPS, over a window that holds batch
+    changes (batches shortened by the settings `batch`), and the floor's at the same
+    FPS for reference."""
+    width, height = p["size"]
+    results = {}
+    for round_ in range(p["rounds"]):
+        for fps in p["targets"]:
+            target_ms = 1000 / fps
+            runs = [(NORVI, p["settle"], p["window"])]
+            if p["floor_window"] > 0:
+                runs.append((FLOOR, FLOOR_SETTLE, p["floor_window"]))
+            for program, settle, window in runs:
+                counter = session.counter(with_times=True)
+                if program == NORVI:
+                    settings = {**SHOW_BY_ITSELF, **p["batch"], "F1LEFT": 0, "F1TOP": 0,
+                                "F1W": width, "F1H": height, "FPS": fps,
+                                "F3DIALOG": p["panel"]}
+                    process = session.start_norvi(settings, counter.env())
+                else:
+                    process = session.start_floor(width, height, fps, counter.env())
+                figures = frame_intervals(session.desktop, process, counter, settle, window,
+                                          target_ms)
+                session.desktop.stop_programs()
+                say(f"  {width}x{height} FPS {fps} round {round_ + 1} {program}: {figures}")
+                results.setdefault(str(fps), {}).setdefault(program, []).append(figures)
     return results
 
 
@@ -134,7 +172,8 @@ def start(session, p):
     return results
 
 
-TASKS = {"frames": frames, "pacing": pacing, "idle": idle, "start": start}
+TASKS = {"frames": frames, "pacing": pacing, "intervals": intervals, "idle": idle,
+         "start": start}
 
 
 def main():

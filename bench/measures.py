@@ -4,6 +4,7 @@ figures (dicts of numbers) for run_peer_bench.py to gather."""
 import time
 
 from bench_desktop import wait_until
+from intervals import summarise
 from proc_stats import Sample, memory_kib, process_count, thread_cpu_seconds
 
 FIRST_FRAME_TIMEOUT = 120.0
@@ -40,6 +41,26 @@ def frame_cost(desktop, process, counter, settle, window):
         "xvfb_ms_per_frame": 1000 * last.cpu_since(first, xvfb) / frames,
         "machine_busy": last.machine_busy_since(first),
     }
+
+
+def frame_intervals(desktop, process, counter, settle, window, target_ms):
+    """The distribution of the intervals between a running program's swaps over `window`
+    seconds that begin `settle` seconds after its first frame (intervals.py), with its
+    CPU time per frame over the same window."""
+    wait_until(lambda: _running(process, desktop) and counter.frames() > 0,
+               f"the first frame of {desktop.name(process)}", FIRST_FRAME_TIMEOUT)
+    time.sleep(settle)
+    _running(process, desktop)
+    first = Sample.take((process.pid,))
+    time.sleep(window)
+    last = Sample.take((process.pid,))
+    _running(process, desktop)
+    # Swap times and the samples' wall times are both CLOCK_MONOTONIC.
+    times = [t for t in counter.swap_times() if first.wall <= t <= last.wall]
+    figures = summarise(times, target_ms)
+    figures["cpu_ms_per_frame"] = 1000 * last.cpu_since(first, process.pid) / len(times)
+    figures["machine_busy"] = last.machine_busy_since(first)
+    return figures
 
 
 def idle_cost(desktop, process, tray_icon, settle, window):

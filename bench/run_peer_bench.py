@@ -1,9 +1,12 @@
 #!/usr/bin/python3
 """Norvi on a desktop, measured from outside: CPU time per shown frame beside a peer
-program (xscreensaver's glslideshow) showing the same photos, the frame rate the pacing
-achieves, the cost of waiting in the tray, and the time from start to tray icon.
+program (xscreensaver's glslideshow) showing the same photos and beside the floor (one
+blended quad per frame), the frame rate the pacing achieves, the intervals between frames
+across batch changes, the cost of waiting in the tray, and the time from start to tray
+icon.
 
-    bench/run_peer_bench.py [--build build-bench] [--rounds 3] [--only frames,pacing,idle,start]
+    bench/run_peer_bench.py [--build build-bench] [--rounds 3]
+                            [--only frames,pacing,intervals,idle,start]
 
 Each measurement runs on its own private desktop (Xvfb, openbox, trayer; Mesa llvmpipe)
 and prints the medians of its rounds with the goals beside them. See bench/README.md.
@@ -21,9 +24,10 @@ BENCH_DIR = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(BENCH_DIR)
 sys.path.insert(0, BENCH_DIR)
 
+from intervals import GAP_FACTOR  # noqa: E402
 from peer import check_installed  # noqa: E402
 
-TASKS = ("frames", "pacing", "idle", "start")
+TASKS = ("frames", "pacing", "intervals", "idle", "start")
 
 
 def parse_size(text):
@@ -34,8 +38,8 @@ def parse_size(text):
 def arguments():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", default=os.path.join(REPO, "build-bench"),
-                        help="a Release build with the targets norvi, program_folder and "
-                             "swap_counter")
+                        help="a Release build with the targets norvi, program_folder, "
+                             "swap_counter and bench_floor_frames")
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--only", default=",".join(TASKS),
                         help=f"comma-separated, of {', '.join(TASKS)}")
@@ -48,8 +52,20 @@ def arguments():
                         help="seconds from the first frame to the measuring window")
     parser.add_argument("--window", type=float, default=20.0,
                         help="seconds of the measuring window")
-    parser.add_argument("--pacing-settle", type=float, default=20.0)
+    parser.add_argument("--pacing-settle", type=float, default=20.0,
+                        help="seconds from Norvi's first frame to the window of the pacing "
+                             "and intervals runs (its pacing starts at a 50 ms pause)")
     parser.add_argument("--targets", default="20,30,60", help="FPS targets of the pacing run")
+    parser.add_argument("--interval-targets", default="30,60",
+                        help="Norvi's FPS settings of the intervals run")
+    parser.add_argument("--interval-window", type=float, default=45.0,
+                        help="seconds of swap times taken in the intervals run; a batch "
+                             "lasts about 16 s there")
+    parser.add_argument("--interval-loopms", type=int, default=4000,
+                        help="LOOPMS in the intervals run: with the shipped L=6, N=2 a "
+                             "batch lasts four periods")
+    parser.add_argument("--floor-window", type=float, default=15.0,
+                        help="seconds of the floor's intervals at each FPS; 0: none")
     parser.add_argument("--idle-window", type=float, default=60.0)
     parser.add_argument("--photos", type=int, default=1000, help="photos of the start run")
     parser.add_argument("--starts", type=int, default=3,
@@ -63,10 +79,13 @@ def arguments():
     return args
 
 
-def check_build(build):
-    for path, target in (("norvi/norvi", "norvi"), ("norvi/Settei.ini", "program_folder"),
-                         ("dist/samples/make_sample_photos", "program_folder"),
-                         ("bench/libswap_counter.so", "swap_counter")):
+def check_build(build, tasks):
+    needed = [("norvi/norvi", "norvi"), ("norvi/Settei.ini", "program_folder"),
+              ("dist/samples/make_sample_photos", "program_folder"),
+              ("bench/libswap_counter.so", "swap_counter")]
+    if {"frames", "intervals"} & set(tasks):
+        needed.append(("bench/bench_floor_frames", "bench_floor_frames"))
+    for path, target in needed:
         if not os.path.exists(os.path.join(build, path)):
             raise SystemExit(f"no {os.path.join(build, path)}: build the target {target} "
                              f"(see bench/README.md)")
@@ -108,25 +127,33 @@ def machine():
         return f"{os.cpu_count()} cores, load average {' '.join(load.read().split()[:3])}"
 
 
+def ratio_row(size, name, numerator, denominator, goal):
+    """One program's CPU per frame over another's, without and with the X server's."""
+    own = median(numerator, "cpu_ms_per_frame") / median(denominator, "cpu_ms_per_frame")
+    with_x = ((median(numerator, "cpu_ms_per_frame") + median(numerator, "xvfb_ms_per_frame")) /
+              (median(denominator, "cpu_ms_per_frame") +
+               median(denominator, "xvfb_ms_per_frame")))
+    verdict = "met" if own <= goal else "MISSED"
+    return [size, name, "", f"{own:.2f}", "", f"{with_x:.2f} (with Xvfb)",
+            f"goal ≤ {goal} ({verdict})"]
+
+
 def report_frames(results, args):
     print(f"CPU time per shown frame (Norvi FPS={args.fps}, info panel "
           f"{'on' if args.panel else 'off'}; glslideshow at its default -delay 20000; "
-          f"median of {args.rounds} rounds, {args.window:.0f} s each after "
-          f"{args.settle:.0f} s):\n")
+          f"the floor at FPS={args.fps}; median of {args.rounds} rounds, "
+          f"{args.window:.0f} s each after {args.settle:.0f} s):\n")
     rows = []
     for size, result in results.items():
-        norvi, peer = result["norvi"], result["glslideshow"]
-        for name, rounds in (("Norvi", norvi), ("glslideshow", peer)):
+        norvi, peer, floor = result["norvi"], result["glslideshow"], result["floor"]
+        for name, rounds in (("Norvi", norvi), ("glslideshow", peer), ("floor", floor)):
             rows.append([size, name, f"{median(rounds, 'fps'):.1f}",
                          f"{median(rounds, 'cpu_ms_per_frame'):.2f}",
                          spread(rounds, "cpu_ms_per_frame", digits=2),
                          f"{median(rounds, 'xvfb_ms_per_frame'):.2f}",
                          f"{100 * median(rounds, 'machine_busy'):.0f} %"])
-        own = median(norvi, "cpu_ms_per_frame") / median(peer, "cpu_ms_per_frame")
-        with_x = ((median(norvi, "cpu_ms_per_frame") + median(norvi, "xvfb_ms_per_frame")) /
-                  (median(peer, "cpu_ms_per_frame") + median(peer, "xvfb_ms_per_frame")))
-        rows.append([size, "Norvi ÷ glslideshow", "", f"{own:.2f}", "", f"{with_x:.2f} "
-                     "(with Xvfb)", "goal ≤ 1, aim 0.5"])
+        rows.append(ratio_row(size, "Norvi ÷ glslideshow", norvi, peer, 0.45))
+        rows.append(ratio_row(size, "Norvi ÷ floor", norvi, floor, 1.25))
     table(["Screen", "Program", "Frames/s", "CPU ms/frame", "Range", "Xvfb ms/frame",
            "Machine busy"], rows)
 
@@ -143,6 +170,46 @@ def report_pacing(results, args):
                      f"{median(rounds, 'cpu_ms_per_frame'):.2f}",
                      f"{100 * median(rounds, 'machine_busy'):.0f} %"])
     table(["FPS", "Achieved", "Range", "Deviation", "Within ±5 %", "CPU ms/frame",
+           "Machine busy"], rows)
+
+
+def expected_changes(args):
+    """Batch changes in Norvi's window, from the batch's length (its build not counted)."""
+    return args.interval_window / (4 * args.interval_loopms / 1000)
+
+
+def report_intervals(results, args):
+    print(f"Intervals between frames (Norvi with LOOPMS={args.interval_loopms}, L=6, N=2: "
+          f"a batch of four periods, {expected_changes(args):.1f} changes expected in "
+          f"{args.interval_window:.0f} s of swaps after {args.pacing_settle:.0f} s; the floor "
+          f"{args.floor_window:.0f} s; median of {args.rounds} rounds; outside batch changes, "
+          f"the change's neighbours left out; a batch change is an interval over "
+          f"{GAP_FACTOR}× the target, a shorter one stays in the distribution):\n")
+    rows = []
+    for size, by_fps in results.items():
+        for fps, by_program in by_fps.items():
+            target = 1000 / int(fps)
+            for program, rounds in by_program.items():
+                p99 = median(rounds, "p99_ms")
+                gaps = [gap for figures in rounds for gap in figures["gaps_ms"]]
+                if program == "norvi":
+                    gap_text = (f"{len(gaps)}: median {statistics.median(gaps):.0f}, max "
+                                f"{max(gaps):.0f} ms" if gaps else
+                                f"none over {GAP_FACTOR * target:.0f} ms")
+                    longest = max(gaps) if gaps else GAP_FACTOR * target
+                    gap_goal = "met" if longest <= 150 else "MISSED"
+                else:
+                    gap_text, gap_goal = f"{len(gaps)}", ""
+                rows.append([size, fps, program, f"{target:.1f}",
+                             f"{median(rounds, 'median_ms'):.1f}",
+                             f"{median(rounds, 'p90_ms'):.1f}", f"{p99:.1f}",
+                             f"{median(rounds, 'max_ms'):.1f}",
+                             "met" if p99 <= 1.5 * target else "MISSED",
+                             gap_text, gap_goal,
+                             f"{median(rounds, 'cpu_ms_per_frame'):.2f}",
+                             f"{100 * median(rounds, 'machine_busy'):.0f} %"])
+    table(["Screen", "FPS", "Program", "Target ms", "Median", "p90", "p99", "Max",
+           "p99 ≤ 1.5× target", "Batch changes (gap)", "Gap ≤ 150 ms", "CPU ms/frame",
            "Machine busy"], rows)
 
 
@@ -180,7 +247,7 @@ def report_start(results, args):
 
 def main():
     args = arguments()
-    check_build(args.build)
+    check_build(args.build, args.only)
     if "frames" in args.only:
         check_installed()
     common = {"build": os.path.abspath(args.build), "rounds": args.rounds}
@@ -202,6 +269,17 @@ def main():
             **common, "size": [1024, 768], "settle": args.pacing_settle,
             "window": args.window, "targets": [int(t) for t in args.targets.split(",")]})
         report_pacing(raw["pacing"], args)
+    if "intervals" in args.only:
+        raw["intervals"] = {}
+        for size in args.sizes.split(","):
+            print(f"intervals at {size} ...", file=sys.stderr, flush=True)
+            raw["intervals"][size] = run_session("intervals", {
+                **common, "size": parse_size(size), "settle": args.pacing_settle,
+                "window": args.interval_window, "floor_window": args.floor_window,
+                "targets": [int(t) for t in args.interval_targets.split(",")],
+                "batch": {"LOOPMS": args.interval_loopms, "L": 6, "N": 2},
+                "panel": args.panel})
+        report_intervals(raw["intervals"], args)
     if "idle" in args.only:
         print("idle ...", file=sys.stderr, flush=True)
         raw["idle"] = run_session("idle", {**common, "settle": 5.0,

@@ -7,6 +7,11 @@
 //
 // The file holds one native-endian 64-bit count. Children that inherit the preload add
 // to the same count; a child that never swaps adds nothing.
+//
+// With SWAP_INTERVALS_FILE set as well, each swap's CLOCK_MONOTONIC time in nanoseconds
+// goes into a ring in that file, for the distribution of frame intervals: a 64-bit count
+// of swaps, the ring's 64-bit capacity, then that many 64-bit times; swap i is in slot
+// i mod capacity. A swap costs a clock read (no system call), an atomic add and a store.
 #include <EGL/egl.h>
 #include <GL/glx.h>
 
@@ -19,6 +24,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -58,12 +64,60 @@ std::uint64_t* mapCounter() {
 }
 
 std::uint64_t* const counter = mapCounter();
+
+// About 36 minutes at 60 frames per second, in 1 MiB.
+constexpr std::uint64_t ringCapacity = std::uint64_t{1} << 17;
+
+// The ring's words: the count of swaps, the capacity, then the times.
+constexpr std::size_t recordedWord = 0, capacityWord = 1, firstTimeWord = 2;
+
+// Mapped and sized once, before the first swap: recording a swap then touches only memory.
+std::uint64_t* mapSwapTimes() {
+    const char* path = std::getenv("SWAP_INTERVALS_FILE");
+    if (!path || !*path)
+        return nullptr;
+    int fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return nullptr;
+    const auto size = static_cast<off_t>((firstTimeWord + ringCapacity) * sizeof(std::uint64_t));
+    struct stat info {};
+    void* mapped = MAP_FAILED;
+    // A child that inherits the preload joins its parent's ring as it is.
+    const bool known = ::fstat(fd, &info) == 0;
+    const bool fresh = known && info.st_size < size;
+    if (known && (!fresh || ::ftruncate(fd, size) == 0))
+        mapped = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ | PROT_WRITE, MAP_SHARED,
+                        fd, 0);
+    ::close(fd);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    auto* ring = static_cast<std::uint64_t*>(mapped);
+    if (fresh)
+        __atomic_store_n(&ring[capacityWord], ringCapacity, __ATOMIC_RELEASE);
+    return ring[capacityWord] == ringCapacity ? ring : nullptr;
+}
+
+std::uint64_t* const swapTimes = mapSwapTimes();
 constexpr const char* glx = "libGLX.so.0";
 constexpr const char* egl = "libEGL.so.1";
+
+void recordSwapTime() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const auto nanoseconds = static_cast<std::uint64_t>(now.tv_sec) * 1000000000u +
+                             static_cast<std::uint64_t>(now.tv_nsec);
+    // The slot is claimed first and written after, so a reader may find the newest slot
+    // not yet written: it drops a time that is out of order.
+    const std::uint64_t slot = __atomic_fetch_add(&swapTimes[recordedWord], 1, __ATOMIC_ACQ_REL);
+    __atomic_store_n(&swapTimes[firstTimeWord + slot % ringCapacity], nanoseconds,
+                     __ATOMIC_RELEASE);
+}
 
 void count() {
     if (counter)
         __atomic_add_fetch(counter, 1, __ATOMIC_RELAXED);
+    if (swapTimes)
+        recordSwapTime();
 }
 
 void countedSwapBuffers(Display* display, GLXDrawable drawable) {
