@@ -2,6 +2,9 @@
 
 #include "platform/DesktopIdleSources.h"
 #include "platform/ProgressLog.h"
+#ifdef NORVI_WAYLAND_IDLE
+#include "platform/WaylandIdleSource.h"
+#endif
 
 #include <X11/Xlib.h>
 #include <X11/XKBlib.h>
@@ -45,7 +48,8 @@ uint32_t LinuxPlatform::milliseconds() {
 }
 
 // The sources in the order of preference. On X11 the server's own idle time, as ever;
-// under XWayland the compositor's, through its desktop service.
+// under XWayland the compositor's, through its desktop service, or else through the
+// Wayland idle notifications.
 IdleTracker& LinuxPlatform::idleTracker() {
     if (!idleTracker_) {
         // One question per monitor tick: a desktop service that hangs must not freeze the
@@ -58,6 +62,10 @@ IdleTracker& LinuxPlatform::idleTracker() {
         }));
         sources.push_back(mutterIdleMonitor(answerTimeoutMs));
         sources.push_back(freedesktopSessionIdle(answerTimeoutMs));
+#ifdef NORVI_WAYLAND_IDLE
+        sources.push_back(
+            waylandIdleNotifications([this] { return milliseconds(); }, answerTimeoutMs));
+#endif
         IdleTracker::Hooks hooks{[] { return desktopScreenSaverActive(answerTimeoutMs); },
                                  [](const std::string& line) { qInfo("%s", line.c_str()); },
                                  [](const std::string& line) {

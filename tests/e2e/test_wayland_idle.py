@@ -1,30 +1,45 @@
-"""Idleness on a Wayland desktop: norvi runs as an X client of the compositor's XWayland,
-which has no screen-saver extension, so the idle time comes from the compositor (GNOME's
-idle monitor). The show comes by itself after TIME1 without input, goes at the input the
-compositor counts, and stays away while the desktop's screen saver says it is on."""
+"""Norvi on a Wayland desktop, as an X client of the compositor's XWayland, which has no
+screen-saver extension: the idle time comes from the compositor, through GNOME's idle
+monitor under mutter and through the Wayland idle notifications under sway. On both the
+show comes by itself after TIME1 without input and goes at the input the compositor counts;
+under mutter it stays away while the desktop's screen saver says it is on, and the tray
+icon goes to a StatusNotifier panel, there being no XEmbed tray."""
 
+import os
+import sys
 import tempfile
 import time
 import unittest
 
-from desktop import POLL_SECONDS, Desktop, wait_until
+from gi.repository import Gio, GLib
+
+from desktop import DEFAULT_TIMEOUT, POLL_SECONDS, Desktop, wait_until
 from norvi_case import SANITIZER_REPORT, program_dir
 from program_folder import ProgramFolder
 from scenario import EARLY_SLACK, GRACE, LATE_SLACK, LOOK_PAST, TICK, WINDOWS, doing
 from screensaver_service import GNOME, ScreenSaverService
 from show_view import TITLE
-from wayland_session import MutterSession
+from test_tray_sni import ITEM, PANEL, WATCHER, WATCHER_PATH
+from wayland_session import MutterSession, SwaySession
 
 SETTINGS = {"FIRST": 0, **WINDOWS, "KEISUU": 1000, "TIME1": 3, "TIME2": 60}
-MUTTER_SOURCE = "norvi: idle time from org.gnome.Mutter.IdleMonitor"
 NO_SOURCE = "norvi: no source of the idle time"
 
 
-class MutterIdle(unittest.TestCase):
+class WaylandIdle:
+    """What every compositor's session must give; SESSION is the session class, SOURCE
+    the log line that names the idle source norvi should choose there."""
+
+    SESSION = None
+    SOURCE = None
+    # A tiling compositor gives the display window the workspace instead of its own size
+    # (the info panel, a tool window, keeps its smaller one).
+    TILES = False
+
     @classmethod
     def setUpClass(cls):
         cls.program_dir = program_dir()
-        cls.session = cls.enterClassContext(MutterSession())
+        cls.session = cls.enterClassContext(cls.SESSION())
         cls.x = cls.session.x_server()
         cls.addClassCleanup(cls.x.close)
 
@@ -34,14 +49,17 @@ class MutterIdle(unittest.TestCase):
         self.folder = ProgramFolder(self.program_dir, root)
         self.folder.set_settings(**SETTINGS)
         self.norvi = None
+        self.name = f"norvi.{type(self).__name__}.{self.id().rsplit('.', 1)[-1]}"
         self.addCleanup(self.stop_norvi)
 
     def start_norvi(self):
-        self.name = f"norvi.{self.id().rsplit('.', 1)[-1]}"
+        # The test's own runtime folder is not the compositor's: the Wayland display by
+        # its full path.
+        wayland = os.path.join(self.session.runtime_dir, self.session.env["WAYLAND_DISPLAY"])
         self.norvi = self.session.start_program(
             [self.folder.norvi], self.name,
             {**self.user_env, "QT_QPA_PLATFORM": "xcb", "ASAN_OPTIONS": "detect_leaks=0",
-             "QT_FORCE_STDERR_LOGGING": "1"})
+             "QT_FORCE_STDERR_LOGGING": "1", "WAYLAND_DISPLAY": wayland})
 
     def stop_norvi(self):
         if self.norvi is None:
@@ -63,10 +81,13 @@ class MutterIdle(unittest.TestCase):
     def showing(self):
         if self.norvi.poll() is not None:
             self.fail(f"norvi ended ({self.norvi.returncode}):\n{self.log()}")
-        size = (SETTINGS["F1W"], SETTINGS["F1H"])
+        width, height = SETTINGS["F1W"], SETTINGS["F1H"]
         for window in self.x.windows(pid=self.norvi.pid, title=TITLE, viewable=True):
             box = self.x.geometry(window)
-            if box is not None and (box.width, box.height) == size:
+            if box is None:
+                continue
+            if (box.width, box.height) == (width, height) or (
+                    self.TILES and box.width > width and box.height > height):
                 return True
         return False
 
@@ -93,13 +114,14 @@ class MutterIdle(unittest.TestCase):
     def assert_for(self, predicate, until, why):
         """Looks until `until` (monotonic); fails at the first look that finds it false."""
         while time.monotonic() < until:
-            self.assertTrue(predicate(), why)
+            if not predicate():
+                self.fail(f"{why}\nnorvi wrote:\n{self.log()}")
             time.sleep(POLL_SECONDS)
 
     def wait_for_source(self):
-        self.wait_for(lambda: MUTTER_SOURCE in self.log() or NO_SOURCE in self.log(),
+        self.wait_for(lambda: self.SOURCE in self.log() or NO_SOURCE in self.log(),
                       "norvi to choose its idle source", 60)
-        self.assertIn(MUTTER_SOURCE, self.log())
+        self.assertIn(self.SOURCE, self.log())
 
     # --- the cases ----------------------------------------------------------------------
 
@@ -121,6 +143,11 @@ class MutterIdle(unittest.TestCase):
         self.assertGreaterEqual(gone_earliest + EARLY_SLACK, moved.earliest,
                                 "the show went before the input")
 
+
+class MutterIdle(WaylandIdle, unittest.TestCase):
+    SESSION = MutterSession
+    SOURCE = "norvi: idle time from org.gnome.Mutter.IdleMonitor"
+
     def test_desktop_screen_saver_holds_the_show_off(self):
         with ScreenSaverService(self.session.env, GNOME, active=True) as saver:
             self.start_norvi()
@@ -141,6 +168,56 @@ class MutterIdle(unittest.TestCase):
             saver.set_active(False)
             self.moment_when(self.showing, "the show to start after the screen saver went",
                              LATE_SLACK + 20)
+
+    def test_tray_icon_goes_to_a_status_notifier_panel(self):
+        panel = self.session.start_program([sys.executable, PANEL], "panel", {})
+        self.addCleanup(self.session.stop_program, panel)
+        bus = Gio.DBusConnection.new_for_address_sync(
+            self.session.env["DBUS_SESSION_BUS_ADDRESS"],
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+            | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        self.addCleanup(bus.close_sync, None)
+
+        def call(service, path, interface, method, args, reply):
+            return bus.call_sync(service, path, interface, method, args,
+                                 GLib.VariantType(reply), Gio.DBusCallFlags.NO_AUTO_START,
+                                 10000, None).unpack()
+
+        def watched(name):
+            self.assertIsNone(panel.poll(), self.session.log("panel"))
+            try:
+                return call(WATCHER, WATCHER_PATH, "org.freedesktop.DBus.Properties", "Get",
+                            GLib.Variant("(ss)", (WATCHER, name)), "(v)")[0]
+            except GLib.Error:
+                return None  # the panel has not taken the watcher's name yet
+
+        self.wait_for(lambda: watched("IsStatusNotifierHostRegistered"), "the panel's host",
+                      DEFAULT_TIMEOUT)
+        self.start_norvi()
+
+        def norvi_item():
+            self.assertIsNone(self.norvi.poll(), self.log())
+            for item in watched("RegisteredStatusNotifierItems") or []:
+                service, path = item.split("/", 1)
+                try:
+                    pid = call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                               "org.freedesktop.DBus", "GetConnectionUnixProcessID",
+                               GLib.Variant("(s)", (service,)), "(u)")[0]
+                except GLib.Error:
+                    continue  # an item whose program has ended
+                if pid == self.norvi.pid:
+                    return service, "/" + path
+            return None
+        service, path = self.wait_for(norvi_item, "norvi's item on the panel", 60)
+        title = call(service, path, "org.freedesktop.DBus.Properties", "Get",
+                     GLib.Variant("(ss)", (ITEM, "Title")), "(v)")[0]
+        self.assertEqual(title, "ノルビ")
+
+
+class SwayIdle(WaylandIdle, unittest.TestCase):
+    SESSION = SwaySession
+    SOURCE = "norvi: idle time from the Wayland compositor's idle notifications"
+    TILES = True
 
 
 if __name__ == "__main__":
