@@ -1,5 +1,7 @@
 #include "render/InfoLog.h"
 
+#include <utility>
+
 #include <QPlainTextEdit>
 
 InfoLog infoLog;
@@ -43,7 +45,12 @@ void InfoLog::append(const std::string& text) {
 void InfoLog::setLine(int index, const std::string& text) {
     if (index < 0 || index >= lines_.size())
         return;
-    lines_[index] = QString::fromStdString(text);
+    // The rate line is set every twenty frames and mostly says the same: laying the memo
+    // out again for an unchanged text would cost the show's thread for nothing.
+    QString line = QString::fromStdString(text);
+    if (line == lines_[index])
+        return;
+    lines_[index] = std::move(line);
     show();
 }
 

@@ -41,6 +41,19 @@ TEST(InfoLogTest, FillsEightLinesThenScrollsKeepingTheRateLine) {
     EXPECT_EQ(log.cursor(), 8);
 }
 
+TEST(InfoLogTest, AnUnchangedLineLeavesTheMemoAlone) {
+    testsupport::application();
+    QPlainTextEdit memo;
+    InfoLog log;
+    log.attach(&memo, 9, 1, 8);
+    int changes = 0;
+    QObject::connect(&memo, &QPlainTextEdit::textChanged, [&] { ++changes; });
+    for (const char* rate : {"fps = 30.0", "fps = 30.0", "fps = 30.0", "fps = 29.9"})
+        log.setLine(0, rate);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(memoLines(memo)[0], QStringLiteral("fps = 29.9"));
+}
+
 TEST(InfoLogTest, ProgressLinesBeforeThePanelExistsAreDropped) {
     resetInfoPanel();
     infoLog.attach(nullptr, 9, 1, 8);
