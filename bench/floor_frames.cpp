@@ -7,6 +7,7 @@
 //
 //   floor_frames <width> <height> <fps> <seconds>    (seconds 0: until ended)
 #include "render/FrameRate.h"
+#include "render/CGL.h"
 #include "render/Pacing.h"
 
 #include <QGuiApplication>
@@ -29,20 +30,6 @@
 namespace {
 
 constexpr int textureSide = 512;
-
-QSurfaceFormat showFormat() {
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-    format.setRedBufferSize(8);
-    format.setGreenBufferSize(8);
-    format.setBlueBufferSize(8);
-    format.setAlphaBufferSize(0);
-    format.setDepthBufferSize(24);
-    format.setSwapInterval(0); // the loop paces itself
-    return format;
-}
 
 // Smooth shapes with grain, opaque: sampled like a photo, not like a flat colour.
 std::vector<std::uint8_t> photoLikePixels() {
@@ -126,7 +113,7 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
     QOpenGLContext context;
-    context.setFormat(showFormat());
+    context.setFormat(showSurfaceFormat());
     if (!context.create() || !context.makeCurrent(&window)) {
         std::fprintf(stderr, "%s: no OpenGL context\n", argv[0]);
         return 1;

@@ -11,6 +11,20 @@
 
 CGL cgl;
 
+QSurfaceFormat showSurfaceFormat() {
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    format.setRedBufferSize(8);
+    format.setGreenBufferSize(8);
+    format.setBlueBufferSize(8);
+    format.setAlphaBufferSize(0);
+    format.setDepthBufferSize(24);
+    format.setSwapInterval(0);
+    return format;
+}
+
 CGL::~CGL() {
     release();
 }
@@ -21,18 +35,8 @@ bool CGL::create(QWindow* target, const std::array<float, 4>& clear) {
     window = target;
     if (!target)
         return false;
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-    format.setRedBufferSize(8);
-    format.setGreenBufferSize(8);
-    format.setBlueBufferSize(8);
-    format.setAlphaBufferSize(0);
-    format.setDepthBufferSize(24);
-    format.setSwapInterval(0); // the frame loop paces itself
     auto* context = new QOpenGLContext;
-    context->setFormat(format);
+    context->setFormat(showSurfaceFormat());
     if (!context->create() || !context->makeCurrent(target)) {
         delete context;
         return false;

@@ -6,6 +6,12 @@
 class QOpenGLContext;
 class QWindow;
 
+class QSurfaceFormat;
+
+// The show window's surface: RGB of 8 bits, a depth buffer, double buffered, no swap
+// interval (the frame loop paces itself).
+QSurfaceFormat showSurfaceFormat();
+
 class CGL {
 public:
     CGL() = default;
