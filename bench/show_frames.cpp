@@ -5,6 +5,8 @@
 // photos with another filter than the settings choose, to compare filters' costs.
 // SHOW_FRAMES_CLEAR_DEPTH=1 and SHOW_FRAMES_BLEND_ALL=1 draw as the show did before it left
 // the unused depth buffer alone and stopped blending opaque cells.
+// SHOW_FRAMES_CLAMP_TO_EDGE=1 clamps the photos to their edge texels instead of GL_CLAMP's
+// border: llvmpipe then samples on its 8-bit path, a little cheaper, but the picture moves.
 //
 //   show_frames <program folder> <width> <height> <frames> [filter]
 //   filter: settings (default), nearest, linear, linear-mip-nearest, linear-mip-linear
@@ -75,6 +77,7 @@ bool switchedOn(const char* name) {
 }
 const bool clearDepth = switchedOn("SHOW_FRAMES_CLEAR_DEPTH");
 const bool blendAll = switchedOn("SHOW_FRAMES_BLEND_ALL");
+const bool clampToEdge = switchedOn("SHOW_FRAMES_CLAMP_TO_EDGE");
 
 void drawFrame(StripScene& scene, TexturePool& pool, const AppSettings& settings, uint32_t now) {
     scene.P.frameTime = scene.Q.frameTime = now;
@@ -149,6 +152,13 @@ int main(int argc, char** argv) {
             glBindTexture(GL_TEXTURE_2D, pool.textureNames[i]);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter->minify);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter->magnify);
+        }
+    }
+    if (clampToEdge) {
+        for (int i = 0; i < settings.L; ++i) {
+            glBindTexture(GL_TEXTURE_2D, pool.textureNames[i]);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         }
     }
     if (blendAll)
