@@ -5,10 +5,11 @@
 #include "photos/TextureBuilder.h"
 #include "platform/LinuxPlatform.h"
 #include "render/Pacing.h"
+#include "render/CGL.h"
+#include "render/ShowState.h"
 #include "render/StripScene.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -80,14 +81,8 @@ void restartBatchIfDone(StripScene& scene) {
 
 // The show's fixed OpenGL state, its projection and six textures.
 void prepareGl(TexturePool& pool, int width, int height) {
-    glClearColor(0, 0, 0, 1);
-    glEnable(GL_DEPTH_TEST);
-    glCullFace(GL_BACK);
-    glEnable(GL_CULL_FACE);
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(90.0, static_cast<double>(width) / height, 1.0, 5.0);
+    applyShowState({0, 0, 0, 1});
+    applyShowProjection(width, height, projectionAspect(width, height));
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glGenTextures(photosPerBatch, pool.textureNames);
     for (int i = 0; i < photosPerBatch; ++i)

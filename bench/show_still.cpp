@@ -6,11 +6,12 @@
 #include "HeadlessGL.h"
 #include "photos/TextureBuilder.h"
 #include "platform/FakePlatform.h"
+#include "render/CGL.h"
+#include "render/ShowState.h"
 #include "render/StripScene.h"
 #include "settings/LoadSettings.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -75,14 +76,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "show_still: no headless OpenGL context\n");
         return 1;
     }
-    glClearColor(0, 0, 0, 1);
-    glEnable(GL_DEPTH_TEST);
-    glCullFace(GL_BACK);
-    glEnable(GL_CULL_FACE);
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(90.0, static_cast<double>(width) / height, 1.0, 5.0);
+    applyShowState({0, 0, 0, 1});
+    applyShowProjection(width, height, projectionAspect(width, height));
 
     TexturePool pool;
     pool.textureSlots.resize(static_cast<std::size_t>(std::max(settings.L, 0)));

@@ -79,8 +79,9 @@ std::vector<std::string> splitAtBlanks(const std::string& commandLine) {
 }
 
 // A close-on-exec pipe tells whether the program really started: it closes silently on a
-// successful exec and carries errno when the exec failed.
-bool spawnWatched(const std::string& commandLine, std::function<void(int exitCode)> ended) {
+// successful exec and carries errno when the exec failed. Everything the child does between
+// fork and exec is safe in a process with threads: the argument vector is made before.
+bool startProgram(const std::string& commandLine, bool detach, pid_t* started) {
     std::vector<std::string> words = splitAtBlanks(commandLine);
     if (words.empty())
         return false;
@@ -92,7 +93,7 @@ bool spawnWatched(const std::string& commandLine, std::function<void(int exitCod
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0)
         return false;
-    pid_t child = ::fork();
+    const pid_t child = ::fork();
     if (child < 0) {
         ::close(pipeFds[0]);
         ::close(pipeFds[1]);
@@ -102,22 +103,45 @@ bool spawnWatched(const std::string& commandLine, std::function<void(int exitCod
         ::close(pipeFds[0]);
         // Its own session: a Ctrl+C meant for norvi's terminal does not reach it.
         ::setsid();
+        if (detach) {
+            const pid_t grandchild = ::fork();
+            if (grandchild != 0)
+                ::_exit(grandchild < 0 ? 1 : 0);
+        }
         ::execvp(argv[0], argv.data());
         int error = errno;
         (void)!::write(pipeFds[1], &error, sizeof error);
         ::_exit(127);
     }
     ::close(pipeFds[1]);
+    bool intermediateOk = true;
+    if (detach) {
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        intermediateOk = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
     int error = 0;
     ssize_t n;
     while ((n = ::read(pipeFds[0], &error, sizeof error)) < 0 && errno == EINTR) {
     }
     ::close(pipeFds[0]);
-    if (n != 0) {
+    if (n == 0 && intermediateOk) {
+        if (started)
+            *started = detach ? 0 : child;
+        return true;
+    }
+    if (!detach) {
         while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
         }
-        return false;
     }
+    return false;
+}
+
+bool spawnWatched(const std::string& commandLine, std::function<void(int exitCode)> ended) {
+    pid_t child = 0;
+    if (!startProgram(commandLine, false, &child))
+        return false;
     watch(child, std::move(ended));
     return true;
 }

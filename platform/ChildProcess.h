@@ -2,6 +2,8 @@
 // started program ended without ever waiting for it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +12,12 @@ namespace platform {
 
 // The words of a command line: runs of characters between blanks.
 std::vector<std::string> splitAtBlanks(const std::string& commandLine);
+
+// Starts the command line's program in a session of its own and tells whether it runs.
+// With `detach` a short-lived intermediate child starts it, so that it is never the
+// caller's child and never waited for; `started` gets 0 then. Otherwise `started` gets the
+// program's process id, which the caller must collect.
+bool startProgram(const std::string& commandLine, bool detach, pid_t* started);
 
 // Starts the command line in a session of its own and returns as soon as the program runs.
 // Once it has ended, `ended` runs once from the calling thread's event loop with its exit

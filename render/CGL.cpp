@@ -1,13 +1,13 @@
 #include "render/CGL.h"
 
 #include "render/ScreenFit.h"
+#include "render/ShowState.h"
 
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
 #include <QWindow>
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 CGL cgl;
 
@@ -42,11 +42,8 @@ bool CGL::create(QWindow* target, const std::array<float, 4>& clear) {
         return false;
     }
     rc = context;
-    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    applyShowState(clear);
     clearColor = clear;
-    glEnable(GL_DEPTH_TEST);
-    glCullFace(GL_BACK);
-    glEnable(GL_CULL_FACE);
     ready = true;
     // The window shows black at once, not whatever was on screen before.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -91,8 +88,5 @@ void applyProjection(int width, int height) {
         return;
     // The window's size is in scaled units, the viewport in the framebuffer's pixels.
     const double scale = cgl.window ? cgl.window->devicePixelRatio() : 1.0;
-    glViewport(0, 0, toDesktopPixels(width, scale), toDesktopPixels(height, scale));
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(90.0, cgl.aspect, 1.0, 5.0);
+    applyShowProjection(toDesktopPixels(width, scale), toDesktopPixels(height, scale), cgl.aspect);
 }

@@ -8,12 +8,14 @@
 #include "photos/TextureBuilder.h"
 #include "photos/TextureFiltering.h"
 #include "platform/FakePlatform.h"
+#include "render/CGL.h"
+#include "render/ShowState.h"
 #include "render/StripScene.h"
 #include "settings/LoadSettings.h"
+#include "tests/support/ShippedSettings.h"
 #include "tests/support/TempFolder.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -31,20 +33,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(gl.ok());
         platform.fake.exePath = folder / "norvi";
-        std::filesystem::copy_file(NORVI_DIST_DIR "/Settei.ini", folder / "Settei.ini");
-        float fps = 0;
-        DialogValues dialog;
-        std::string badKey;
-        ASSERT_TRUE(loadSettings(s, fps, dialog, badKey)) << badKey;
+        ASSERT_TRUE(testsupport::loadShippedSettings(folder, s));
 
-        glClearColor(0, 0, 0, 1);
-        glEnable(GL_DEPTH_TEST);
-        glCullFace(GL_BACK);
-        glEnable(GL_CULL_FACE);
-        glViewport(0, 0, width, height);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(90.0, static_cast<double>(width) / height, 1.0, 5.0);
+        applyShowState({0, 0, 0, 1});
+        applyShowProjection(width, height, projectionAspect(width, height));
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
         // Noise photos with the fades the builder writes, odd slots with the side fade.

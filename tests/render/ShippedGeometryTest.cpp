@@ -4,6 +4,7 @@
 // whole view within the depth range.
 #include "platform/FakePlatform.h"
 #include "settings/LoadSettings.h"
+#include "tests/support/ShippedSettings.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +19,7 @@ class ShippedGeometry : public ::testing::Test {
 protected:
     void SetUp() override {
         platform.fake.exePath = folder / "norvi";
-        std::filesystem::copy_file(NORVI_DIST_DIR "/Settei.ini", folder / "Settei.ini");
-        float fps = 0;
-        DialogValues dialog;
-        std::string badKey;
-        ASSERT_TRUE(loadSettings(s, fps, dialog, badKey)) << badKey;
+        ASSERT_TRUE(testsupport::loadShippedSettings(folder, s));
     }
     // Eye coordinates of a model point: translated by DX, DY, DZ, then turned by KAKUDO
     // about the x axis, as the scene places it.

@@ -3,6 +3,7 @@
 #include "platform/FakePlatform.h"
 #include "render/StripMath.h"
 #include "settings/LoadSettings.h"
+#include "tests/support/ShippedSettings.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -38,11 +39,7 @@ class SlowFrames : public ::testing::Test {
 protected:
     void SetUp() override {
         platform.fake.exePath = folder / "norvi";
-        std::filesystem::copy_file(NORVI_DIST_DIR "/Settei.ini", folder / "Settei.ini");
-        float fps = 0;
-        DialogValues dialog;
-        std::string badKey;
-        ASSERT_TRUE(loadSettings(settings, fps, dialog, badKey)) << badKey;
+        ASSERT_TRUE(testsupport::loadShippedSettings(folder, settings));
         slots.resize(static_cast<std::size_t>(settings.L));
         for (int32_t i = 0; i < settings.L; ++i)
             slots[static_cast<std::size_t>(i)].slot = i;

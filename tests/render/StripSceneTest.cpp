@@ -1,10 +1,11 @@
 // Real frames of the strip scene on a headless context, read back pixel by pixel.
 #include "HeadlessGL.h"
 #include "photos/TextureBuilder.h"
+#include "render/CGL.h"
+#include "render/ShowState.h"
 #include "render/StripScene.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -65,14 +66,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(gl.ok());
         // As the show sets up its context and projection.
-        glClearColor(0, 0, 0, 1);
-        glEnable(GL_DEPTH_TEST);
-        glCullFace(GL_BACK);
-        glEnable(GL_CULL_FACE);
-        glViewport(0, 0, size, size);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(90.0, 1.0, 1.0, 5.0);
+        applyShowState({0, 0, 0, 1});
+        applyShowProjection(size, size, projectionAspect(size, size));
         // As the texture builder leaves it.
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glGenTextures(slotCount, pool.textureNames);
