@@ -39,6 +39,15 @@ _XDisplay* LinuxPlatform::display() {
     return display_;
 }
 
+namespace {
+
+// How long a question to a desktop service may take: long enough for a service that is
+// busy for a moment, short enough that one that hangs does not freeze the tray for long
+// (the idle time is asked on every monitor tick).
+constexpr int answerTimeoutMs = 200;
+
+} // namespace
+
 uint32_t LinuxPlatform::milliseconds() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -52,9 +61,6 @@ uint32_t LinuxPlatform::milliseconds() {
 // Wayland idle notifications.
 IdleTracker& LinuxPlatform::idleTracker() {
     if (!idleTracker_) {
-        // One question per monitor tick: a desktop service that hangs must not freeze the
-        // tray for long.
-        constexpr int answerTimeoutMs = 200;
         std::vector<std::unique_ptr<IdleSource>> sources;
         sources.push_back(xScreenSaverIdle([this]() -> _XDisplay* {
             _XDisplay* d = display();
@@ -102,9 +108,6 @@ bool LinuxPlatform::displaySaverActive() {
 }
 
 bool LinuxPlatform::idleInhibited() {
-    // Long enough for a desktop service that is busy for a moment, short enough that one
-    // that hangs does not freeze the tray for long.
-    constexpr int answerTimeoutMs = 200;
     return desktopInhibitsIdle(answerTimeoutMs);
 }
 
