@@ -68,6 +68,52 @@ def _read_line(fd, what):
     return data.decode().strip()
 
 
+def spawn_group(argv, log_path, env, cwd, pass_fds=(), setpriv=("setpriv",)):
+    """Starts argv as the leader of a process group of its own, its output appended to
+    log_path. Should this process die without stopping it, it gets SIGTERM from the
+    kernel; `setpriv` may change the user first (which clears that signal: it is set
+    after)."""
+    with open(log_path, "ab") as log:
+        return subprocess.Popen([*setpriv, "--pdeathsig", "TERM", "--", *argv], env=env,
+                                cwd=cwd, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                pass_fds=pass_fds, start_new_session=True)
+
+
+def start_with_pipe(spawn, argv, name):
+    """Starts a daemon through spawn(argv, name, pass_fds=...) that writes where it
+    listens into a pipe ({fd} in argv); returns the process and that line."""
+    read_end, write_end = os.pipe()
+    try:
+        process = spawn([arg.replace("{fd}", str(write_end)) for arg in argv], name,
+                        pass_fds=(write_end,))
+        os.close(write_end)
+        write_end = None
+        return process, _read_line(read_end, name)
+    finally:
+        os.close(read_end)
+        if write_end is not None:
+            os.close(write_end)
+
+
+def stop_process_group(process, name):
+    """Ends a process that leads its own group, and whatever else is left in the group
+    (its children, bus services it started); fails when the process does not end."""
+    if process.poll() is None:
+        try:
+            os.killpg(process.pid, signal.SIGTERM)
+            process.wait(timeout=5)
+        except (ProcessLookupError, subprocess.TimeoutExpired):
+            pass
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except (ProcessLookupError, PermissionError):
+        pass
+    try:
+        process.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        raise AssertionError(f"{name} (pid {process.pid}) did not end") from None
+
+
 class Desktop:
     def __init__(self, width=1280, height=1024, server_args=()):
         self.size = (width, height)
@@ -183,30 +229,11 @@ class Desktop:
         wait_until(lambda: not self.x.windows(instance="panel"), "trayer's panel to go")
 
     def _stop(self, process):
-        name = self._processes.pop(process)
-        if process.poll() is None:
-            try:
-                os.killpg(process.pid, signal.SIGTERM)
-                process.wait(timeout=5)
-            except (ProcessLookupError, subprocess.TimeoutExpired):
-                pass
-        # Whatever the group left behind (children of a program, bus services) goes too.
-        try:
-            os.killpg(process.pid, signal.SIGKILL)
-        except (ProcessLookupError, PermissionError):
-            pass
-        try:
-            process.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            raise AssertionError(f"{name} (pid {process.pid}) did not end") from None
+        stop_process_group(process, self._processes.pop(process))
 
     def _spawn(self, argv, name, env=None, cwd=None, pass_fds=()):
-        with open(os.path.join(self.logs, f"{name}.log"), "ab") as log:
-            # Should this process die without closing the desktop, its children end too.
-            process = subprocess.Popen(["setpriv", "--pdeathsig", "TERM", "--", *argv],
-                                       env=env or self.env, cwd=cwd or self.root,
-                                       stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                                       pass_fds=pass_fds, start_new_session=True)
+        process = spawn_group(argv, os.path.join(self.logs, f"{name}.log"), env or self.env,
+                              cwd or self.root, pass_fds)
         self._processes[process] = name
         return process
 
@@ -218,19 +245,7 @@ class Desktop:
                              f"{self.env.get('DISPLAY')}:\n{self.program_log(process)}")
 
     def _start_with_pipe(self, argv, name):
-        """Starts a daemon that writes where it listens into a pipe ({fd} in argv);
-        returns the process and that line."""
-        read_end, write_end = os.pipe()
-        try:
-            process = self._spawn([arg.replace("{fd}", str(write_end)) for arg in argv], name,
-                        pass_fds=(write_end,))
-            os.close(write_end)
-            write_end = None
-            return process, _read_line(read_end, name)
-        finally:
-            os.close(read_end)
-            if write_end is not None:
-                os.close(write_end)
+        return start_with_pipe(self._spawn, argv, name)
 
     def _wait(self, predicate, what, timeout):
         """wait_until, with a screenshot of the desktop when it times out."""

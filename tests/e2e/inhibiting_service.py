@@ -11,12 +11,10 @@ out as "asked <flags>".
 Imported, `InhibitingService` starts that program and drives it.
 """
 
-import os
-import select
-import subprocess
 import sys
-import time
 from dataclasses import dataclass
+
+from stand_in_service import StandInService, serve
 
 
 @dataclass(frozen=True)
@@ -35,72 +33,28 @@ KDE = Question("org.kde.Solid.PowerManagement.PolicyAgent",
 
 
 def _serve(service, path, method, kind):
-    import gi
-    gi.require_version("Gio", "2.0")
-    from gi.repository import Gio, GLib
+    def answer(held, arguments):
+        (flags,) = arguments
+        return f"asked {flags}", held and bool(flags & kind)
 
-    node = Gio.DBusNodeInfo.new_for_xml(
-        f'<node><interface name="{service}"><method name="{method}">'
-        '<arg type="u" direction="in"/><arg type="b" direction="out"/>'
-        '</method></interface></node>')
-    held = [False]
-    loop = GLib.MainLoop()
-
-    def say(line):
-        print(line, flush=True)
-
-    def call(connection, sender, object_path, interface, name, parameters, invocation):
-        (flags,) = parameters.unpack()
-        say(f"asked {flags}")
-        invocation.return_value(GLib.Variant("(b)", (held[0] and bool(flags & kind),)))
-
-    def command(channel, condition):
-        line = sys.stdin.readline()
-        if not line:
-            loop.quit()
-            return False
-        held[0] = line.strip() == "hold"
-        say("held" if held[0] else "released")
-        return True
-
-    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-    bus.register_object(path, node.interfaces[0], call, None, None)
-
-    def lost(*_):
-        say("lost the name")
-        loop.quit()
-
-    Gio.bus_own_name_on_connection(bus, service, Gio.BusNameOwnerFlags.DO_NOT_QUEUE,
-                                   lambda *_: say("ready"), lost)
-    GLib.io_add_watch(GLib.IOChannel.unix_new(sys.stdin.fileno()), GLib.PRIORITY_DEFAULT,
-                      GLib.IOCondition.IN | GLib.IOCondition.HUP, command)
-    loop.run()
+    serve(service, path,
+          f'<method name="{method}"><arg type="u" direction="in"/>'
+          '<arg type="b" direction="out"/></method>',
+          answer, (("hold", "held"), ("release", "released")))
 
 
 # --- the driver ---------------------------------------------------------------------------
 
 
-class InhibitingService:
+class InhibitingService(StandInService):
     """The service program on the desktop's session bus, for a `with` block."""
 
     def __init__(self, env, question, timeout=20.0):
         self.question = question
         self.asked = []  # the flags of every question, in order
-        self._timeout = timeout
-        self._process = subprocess.Popen(
-            ["setpriv", "--pdeathsig", "TERM", "--", sys.executable, "-B", __file__,
-             question.service, question.path, question.method, str(question.kind)],
-            env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
-            start_new_session=True)
-        self._pending = ""
-        self._expect("ready")
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-        return False
+        super().__init__(env, question.service, __file__,
+                         [question.service, question.path, question.method,
+                          str(question.kind)], timeout)
 
     def hold(self):
         self._send("hold", "held")
@@ -108,45 +62,8 @@ class InhibitingService:
     def release(self):
         self._send("release", "released")
 
-    def close(self):
-        if self._process.poll() is None:
-            self._process.stdin.close()
-            try:
-                self._process.wait(timeout=self._timeout)
-            except subprocess.TimeoutExpired:
-                self._process.kill()
-                self._process.wait()
-        self._process.stdout.close()
-
-    def _send(self, command, answer):
-        self._process.stdin.write(command + "\n")
-        self._process.stdin.flush()
-        self._expect(answer)
-
-    def _expect(self, answer):
-        deadline = time.monotonic() + self._timeout
-        while True:
-            line = self._read_line(deadline)
-            if line.startswith("asked "):
-                self.asked.append(int(line.split()[1]))
-            elif line == answer:
-                return
-            else:
-                raise AssertionError(f"the {self.question.service} stand-in said {line!r} "
-                                     f"instead of {answer!r}")
-
-    def _read_line(self, deadline):
-        stream = self._process.stdout
-        while "\n" not in self._pending:
-            left = deadline - time.monotonic()
-            if left <= 0 or not select.select([stream], [], [], left)[0]:
-                raise AssertionError(f"the {self.question.service} stand-in did not answer")
-            chunk = os.read(stream.fileno(), 4096).decode()
-            if not chunk:
-                raise AssertionError(f"the {self.question.service} stand-in ended")
-            self._pending += chunk
-        line, self._pending = self._pending.split("\n", 1)
-        return line
+    def _asked(self, detail):
+        self.asked.append(int(detail))
 
 
 if __name__ == "__main__":

@@ -34,6 +34,24 @@ def plain(label):
     return label.replace("&", "").replace("_", "")
 
 
+def registered_item(call, pid):
+    """(service, path) of the item that the process `pid` registered with the watcher,
+    or None; call(service, path, interface, method, args, reply) asks over the bus."""
+    items = call(WATCHER, WATCHER_PATH, "org.freedesktop.DBus.Properties", "Get",
+                 GLib.Variant("(ss)", (WATCHER, "RegisteredStatusNotifierItems")), "(v)")[0]
+    for item in items:
+        service, path = item.split("/", 1)
+        try:
+            owner = call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                         "org.freedesktop.DBus", "GetConnectionUnixProcessID",
+                         GLib.Variant("(s)", (service,)), "(u)")[0]
+        except GLib.Error:
+            continue  # an item whose program has ended
+        if owner == pid:
+            return service, "/" + path
+    return None
+
+
 class StatusNotifierTrayTest(ScenarioCase):
     @classmethod
     def setUpClass(cls):
@@ -78,18 +96,7 @@ class StatusNotifierTrayTest(ScenarioCase):
     def norvi_item(self):
         """(service, path) of the item the program registered with the panel, or None."""
         self.assert_still_running(self.norvi)
-        for item in self.property(WATCHER, WATCHER_PATH, WATCHER,
-                                  "RegisteredStatusNotifierItems"):
-            service, path = item.split("/", 1)
-            try:
-                pid = self.call("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                "org.freedesktop.DBus", "GetConnectionUnixProcessID",
-                                GLib.Variant("(s)", (service,)), "(u)")[0]
-            except GLib.Error:
-                continue  # an item whose program has ended
-            if pid == self.norvi.pid:
-                return service, "/" + path
-        return None
+        return registered_item(self.call, self.norvi.pid)
 
     def wait_for_item(self):
         return self.wait_for(self.norvi_item, "the program's item on the panel", DEFAULT_TIMEOUT)

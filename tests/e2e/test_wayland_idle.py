@@ -19,7 +19,7 @@ from program_folder import ProgramFolder
 from scenario import EARLY_SLACK, GRACE, LATE_SLACK, LOOK_PAST, TICK, WINDOWS, doing
 from screensaver_service import GNOME, ScreenSaverService
 from show_view import TITLE
-from test_tray_sni import ITEM, PANEL, WATCHER, WATCHER_PATH
+from test_tray_sni import ITEM, PANEL, WATCHER, WATCHER_PATH, registered_item
 from wayland_session import MutterSession, SwaySession
 
 SETTINGS = {"FIRST": 0, **WINDOWS, "KEISUU": 1000, "TIME1": 3, "TIME2": 60}
@@ -197,17 +197,11 @@ class MutterIdle(WaylandIdle, unittest.TestCase):
 
         def norvi_item():
             self.assertIsNone(self.norvi.poll(), self.log())
-            for item in watched("RegisteredStatusNotifierItems") or []:
-                service, path = item.split("/", 1)
-                try:
-                    pid = call("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                               "org.freedesktop.DBus", "GetConnectionUnixProcessID",
-                               GLib.Variant("(s)", (service,)), "(u)")[0]
-                except GLib.Error:
-                    continue  # an item whose program has ended
-                if pid == self.norvi.pid:
-                    return service, "/" + path
-            return None
+            self.assertIsNone(panel.poll(), self.session.log("panel"))
+            try:
+                return registered_item(call, self.norvi.pid)
+            except GLib.Error:
+                return None  # the panel has not answered
         service, path = self.wait_for(norvi_item, "norvi's item on the panel", 60)
         title = call(service, path, "org.freedesktop.DBus.Properties", "Get",
                      GLib.Variant("(ss)", (ITEM, "Title")), "(v)")[0]

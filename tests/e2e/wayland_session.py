@@ -24,7 +24,6 @@ SIGTERM. A compositor that cannot start fails the test with what it wrote.
 import os
 import pwd
 import shutil
-import signal
 import socket
 import struct
 import subprocess
@@ -34,7 +33,8 @@ import time
 from gi.repository import Gio, GLib
 from Xlib import error as xerror
 
-from desktop import DEFAULT_TIMEOUT, Desktop, _read_line, wait_until
+from desktop import (DEFAULT_TIMEOUT, Desktop, spawn_group, start_with_pipe, stop_process_group,
+                     wait_until)
 from xserver import XServer
 
 SESSION_USER = "norvi-e2e"
@@ -131,8 +131,9 @@ class WaylandSession:
             **Desktop.user_folders(os.path.join(self.root, "session")),
         }
         self.runtime_dir = self.env["XDG_RUNTIME_DIR"]
-        _, self.env["DBUS_SESSION_BUS_ADDRESS"] = self._start_with_pipe(
-            ["dbus-daemon", "--session", "--nofork", "--print-address={fd}"], "dbus-daemon")
+        _, self.env["DBUS_SESSION_BUS_ADDRESS"] = start_with_pipe(
+            self._spawn, ["dbus-daemon", "--session", "--nofork", "--print-address={fd}"],
+            "dbus-daemon")
         self._start_compositor()
 
     def _start_compositor(self):
@@ -169,46 +170,14 @@ class WaylandSession:
         return ["setpriv", f"--reuid={user}", f"--regid={user}", "--init-groups"]
 
     def _spawn(self, argv, name, env=None, user=None, pass_fds=()):
-        with open(os.path.join(self.logs, f"{name}.log"), "ab") as log:
-            # Set after the change of user, which would clear it.
-            process = subprocess.Popen([*self._as_user(user), "--pdeathsig", "TERM", "--",
-                                        *argv], env=env or self.env, cwd=self.root,
-                                       stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                                       pass_fds=pass_fds, start_new_session=True)
+        process = spawn_group(argv, os.path.join(self.logs, f"{name}.log"), env or self.env,
+                              self.root, pass_fds, setpriv=self._as_user(user))
         self._processes[process] = name
         return process
 
-    def _start_with_pipe(self, argv, name):
-        """Starts a daemon that writes where it listens into a pipe ({fd} in argv)."""
-        read_end, write_end = os.pipe()
-        try:
-            process = self._spawn([arg.replace("{fd}", str(write_end)) for arg in argv],
-                                  name, pass_fds=(write_end,))
-            os.close(write_end)
-            write_end = None
-            return process, _read_line(read_end, name)
-        finally:
-            os.close(read_end)
-            if write_end is not None:
-                os.close(write_end)
-
     def _stop(self, process):
         name = self._processes.pop(process)
-        if process.poll() is None:
-            try:
-                os.killpg(process.pid, signal.SIGTERM)
-                process.wait(timeout=5)
-            except (ProcessLookupError, subprocess.TimeoutExpired):
-                pass
-        # Whatever the group left behind (XWayland, the first client) goes too.
-        try:
-            os.killpg(process.pid, signal.SIGKILL)
-        except (ProcessLookupError, PermissionError):
-            pass
-        try:
-            process.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            raise AssertionError(f"{name} (pid {process.pid}) did not end") from None
+        stop_process_group(process, name)
         # Its XWayland holds the display number until it has gone.
         wait_until(lambda: not live_group_members(process.pid),
                    f"the processes {name} started to end")
