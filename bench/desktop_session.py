@@ -158,7 +158,12 @@ def start(session, p):
         for round_ in range(p["rounds"]):
             session.folder.replace_photos(template)
             for attempt in range(1 + p["converted_starts"]):
-                session.folder.set_settings(FIRST=0)
+                # Photos of the texture size are converted at start; others would be
+                # imported in the background after the tray icon is up. The fades keep
+                # their share of the photo.
+                side = p["side"]
+                session.folder.set_settings(FIRST=0, BMPWIDTH=side, BMPHEIGHT=side,
+                                            ALPHAX=side // 8, ALPHAY=side * 25 // 32)
                 kind = "converting" if attempt == 0 else "converted"
                 figures = start_time(desktop, watch, [session.folder.norvi],
                                      session.user_env, session.user_env["HOME"])
