@@ -409,6 +409,11 @@ class Desktop:
 
     def open_menu_at(self, process, x, y, timeout=DEFAULT_TIMEOUT):
         """Right-clicks at (x, y) and returns the program's popup menu that opened."""
+        return self._open_menu(process, lambda: (x, y), timeout)
+
+    def _open_menu(self, process, place, timeout):
+        """Right-clicks where place() says, looked at anew for each try, and returns the
+        program's popup menu that opened."""
         # A menu closed by choosing an item leaves the screen a moment later; a click
         # before that would land on it.
         try:
@@ -424,7 +429,7 @@ class Desktop:
             # closing counts as the one that opens now.
             before = self._unmanaged_windows(process) - self._menu_windows
             with accessibility.MenuWatch(process.pid) as watch:
-                self.click(x, y, button=3)
+                self.click(*place(), button=3)
                 try:
                     menu = self._wait(watch.menu, f"the popup menu of {self.name(process)}",
                                       timeout / attempts)
@@ -450,8 +455,18 @@ class Desktop:
     def open_tray_menu(self, process, timeout=DEFAULT_TIMEOUT):
         """Right-clicks the program's tray icon and returns the menu that opened."""
         icon = self.tray_icon(process, timeout)
-        box = self._wait(lambda: self.x.geometry(icon), "the tray icon's place", timeout)
-        return self.open_menu_at(process, *box.center, timeout=timeout)
+        return self._open_menu(process, lambda: self.tray_icon_place(icon, timeout), timeout)
+
+    def tray_icon_place(self, icon, timeout=DEFAULT_TIMEOUT):
+        """The centre of the icon once it is on the screen and the panel has laid it out: an
+        icon just embedded may still be moved when the panel grows to hold it."""
+        looks = [None]
+
+        def settled():
+            box = self.x.geometry(icon) if self.x.viewable(icon) else None
+            last, looks[0] = looks[0], box
+            return box is not None and box == last and box.center
+        return self._wait(settled, "the tray icon in its place", timeout)
 
     def choose(self, menu, text):
         """Clicks the menu item with this text (a mnemonic's & may be left out)."""
