@@ -114,7 +114,24 @@ def stop_process_group(process, name):
         raise AssertionError(f"{name} (pid {process.pid}) did not end") from None
 
 
-class Desktop:
+class StartedInWith:
+    """A session that a `with` block starts (`_start`) and closes (`close`), closed also
+    when its start fails halfway."""
+
+    def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+
+class Desktop(StartedInWith):
     def __init__(self, width=1280, height=1024, server_args=()):
         self.size = (width, height)
         self._server_args = list(server_args)
@@ -129,18 +146,6 @@ class Desktop:
         self.root = None
 
     # --- life cycle ---------------------------------------------------------------------
-
-    def __enter__(self):
-        try:
-            self._start()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-        return False
 
     def _start(self):
         self.root = tempfile.mkdtemp(prefix="norvi-e2e-")

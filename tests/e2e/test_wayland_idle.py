@@ -13,7 +13,7 @@ import unittest
 
 from gi.repository import Gio, GLib
 
-from desktop import DEFAULT_TIMEOUT, POLL_SECONDS, Desktop, wait_until
+from desktop import DEFAULT_TIMEOUT, Desktop, wait_until
 from norvi_case import SANITIZER_REPORT, program_dir
 from program_folder import ProgramFolder
 from scenario import EARLY_SLACK, GRACE, LATE_SLACK, LOOK_PAST, TICK, WINDOWS, doing
@@ -78,7 +78,8 @@ class WaylandIdle:
 
     # --- what the test sees -------------------------------------------------------------
 
-    def showing(self):
+    def display_window(self):
+        """The show's display window on the screen, or None."""
         if self.norvi.poll() is not None:
             self.fail(f"norvi ended ({self.norvi.returncode}):\n{self.log()}")
         width, height = SETTINGS["F1W"], SETTINGS["F1H"]
@@ -88,8 +89,11 @@ class WaylandIdle:
                 continue
             if (box.width, box.height) == (width, height) or (
                     self.TILES and box.width > width and box.height > height):
-                return True
-        return False
+                return window
+        return None
+
+    def showing(self):
+        return self.display_window() is not None
 
     def wait_for(self, predicate, what, timeout):
         try:
@@ -111,13 +115,6 @@ class WaylandIdle:
         self.wait_for(look, what, timeout)
         return looked[0], time.monotonic()
 
-    def assert_for(self, predicate, until, why):
-        """Looks until `until` (monotonic); fails at the first look that finds it false."""
-        while time.monotonic() < until:
-            if not predicate():
-                self.fail(f"{why}\nnorvi wrote:\n{self.log()}")
-            time.sleep(POLL_SECONDS)
-
     def wait_for_source(self):
         self.wait_for(lambda: self.SOURCE in self.log() or NO_SOURCE in self.log(),
                       "norvi to choose its idle source", 60)
@@ -135,8 +132,10 @@ class WaylandIdle:
                                 "the show came before the idle time was up")
 
         # Without input it stays on past its first seconds, which ignore input.
-        self.assert_for(self.showing, shown + GRACE + TICK + LOOK_PAST,
-                        "the show went without input")
+        display = self.display_window()
+        self.assertIsNotNone(display, "the show went without input")
+        self.assertTrue(self.x.stays_mapped(display, shown + GRACE + TICK + LOOK_PAST),
+                        f"the show went without input\nnorvi wrote:\n{self.log()}")
         moved = doing(self.session.move_pointer)
         gone_earliest, _ = self.moment_when(lambda: not self.showing(),
                                             "the input to stop the show", LATE_SLACK + 10)
@@ -159,10 +158,16 @@ class MutterIdle(WaylandIdle, unittest.TestCase):
             self.assertGreaterEqual(time.monotonic() - touched.earliest,
                                     self.time1() - EARLY_SLACK,
                                     "the screen saver was asked before the idle time was up")
+            # Norvi asks again on each tick while the idle time is up; through two more
+            # questions no show comes.
             asked = saver.questions()
-            self.assert_for(lambda: not self.showing(), time.monotonic() + LOOK_PAST + 2 * TICK,
-                            "a show started while the desktop's screen saver was on")
-            self.assertGreater(saver.questions(), asked, "the screen saver was asked only once")
+
+            def asked_twice_more_without_a_show():
+                self.assertFalse(self.showing(),
+                                 "a show started while the desktop's screen saver was on")
+                return saver.questions() >= asked + 2
+            self.wait_for(asked_twice_more_without_a_show,
+                          "norvi to ask the screen saver again", LOOK_PAST + 2 * TICK + LATE_SLACK)
 
             # Once the saver has gone, the idle time still being up, the show comes.
             saver.set_active(False)

@@ -33,8 +33,8 @@ import time
 from gi.repository import Gio, GLib
 from Xlib import error as xerror
 
-from desktop import (DEFAULT_TIMEOUT, Desktop, spawn_group, start_with_pipe, stop_process_group,
-                     wait_until)
+from desktop import (DEFAULT_TIMEOUT, Desktop, StartedInWith, spawn_group, start_with_pipe,
+                     stop_process_group, wait_until)
 from xserver import XServer
 
 SESSION_USER = "norvi-e2e"
@@ -93,7 +93,7 @@ def live_group_members(group):
     return members
 
 
-class WaylandSession:
+class WaylandSession(StartedInWith):
     """What both compositors share: folders, the private bus, processes, client env."""
 
     compositor = "compositor"
@@ -105,18 +105,6 @@ class WaylandSession:
         self._processes = {}  # Popen -> name; each leads its own process group
 
     # --- life cycle ---------------------------------------------------------------------
-
-    def __enter__(self):
-        try:
-            self._start()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-        return False
 
     def _start(self):
         self.root = tempfile.mkdtemp(prefix=f"norvi-{self.compositor}-")

@@ -9,6 +9,7 @@ Windows are X ids (ints). A window that goes away between two requests is taken 
 never as an error of the test.
 """
 
+import select
 import time
 from dataclasses import dataclass
 
@@ -124,6 +125,29 @@ class XServer:
             return self._window(window).get_attributes().map_state == X.IsViewable
         except error.XError:
             return False
+
+    def stays_mapped(self, window, until):
+        """Waits until `until` (monotonic) for the server to report the window unmapped or
+        destroyed; True when it stayed on the screen all that time. It blocks on the
+        connection for the event, so nothing is looked at in between."""
+        try:
+            self._window(window).change_attributes(event_mask=X.StructureNotifyMask)
+            self._display.sync()
+        except error.XError:
+            return False
+        # Gone before the server was asked to tell.
+        if not self.viewable(window):
+            return False
+        while True:
+            while self._display.pending_events():
+                report = self._display.next_event()
+                if (report.type in (X.UnmapNotify, X.DestroyNotify)
+                        and report.window.id == window):
+                    return False
+            remaining = until - time.monotonic()
+            if remaining <= 0:
+                return True
+            select.select([self._display.fileno()], [], [], remaining)
 
     def windows(self, pid=None, title=None, instance=None, viewable=False, under=None):
         """The windows below `under` (the root) that match everything given."""
