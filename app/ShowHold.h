@@ -15,7 +15,6 @@ public:
 
     // Whether the last look found a hold in force.
     bool holding() const { return reason_ != HoldReason::None; }
-    HoldReason reason() const { return reason_; }
     // Whether a hold in force is due for another look.
     bool recheckDue(uint32_t now) const;
     // A hold counts as the person's presence: a person who watched a film to its end

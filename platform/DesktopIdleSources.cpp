@@ -1,9 +1,7 @@
 #include "platform/DesktopIdleSources.h"
 
 // Qt before X: Xlib defines macros (Bool, Status) that Qt's headers use as names.
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QVariant>
+#include "platform/SessionBusQuestion.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
@@ -13,32 +11,6 @@
 namespace platform {
 
 namespace {
-
-struct BusMethod {
-    const char* service;
-    const char* path;
-    const char* interface;
-    const char* method;
-};
-
-// The first value of the answer, or an invalid QVariant when no service answered in time.
-QVariant askSessionBus(const BusMethod& question, int timeoutMs) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return QVariant();
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QString::fromLatin1(question.service), QString::fromLatin1(question.path),
-        QString::fromLatin1(question.interface), QString::fromLatin1(question.method));
-    // A desktop without the service answers at once that there is none; a question must
-    // not start one.
-    call.setAutoStartService(false);
-    // Block, not BlockWithGui: the caller is the monitor's tick, which must not run the
-    // event loop inside itself.
-    QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return QVariant();
-    return reply.arguments().constFirst();
-}
 
 class XScreenSaverIdle : public IdleSource {
 public:
@@ -82,7 +54,7 @@ public:
     std::string name() const override { return method_.service; }
 
     std::optional<uint64_t> idleMilliseconds() override {
-        QVariant answer = askSessionBus(method_, timeoutMs_);
+        QVariant answer = askSessionBus(method_, {}, timeoutMs_);
         bool ok = false;
         qulonglong idle = answer.toULongLong(&ok);
         if (!ok)
@@ -122,7 +94,7 @@ bool desktopScreenSaverActive(int timeoutMs) {
          "org.freedesktop.ScreenSaver", "GetActive"},
     };
     for (const BusMethod& question : questions)
-        if (askSessionBus(question, timeoutMs).toBool())
+        if (askSessionBus(question, {}, timeoutMs).toBool())
             return true;
     return false;
 }
