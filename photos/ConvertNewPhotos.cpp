@@ -17,6 +17,9 @@ std::string withExtension(const std::string& name, const std::string& extension)
     return (dot == std::string::npos ? name : name.substr(0, dot)) + extension;
 }
 
+// A BMP of the largest texture (8192 x 8192 at 32 bits) with its headers and palette.
+constexpr std::size_t largestConvertedBmp = (std::size_t(8192) * 8192 * 4) + (std::size_t(1) << 20);
+
 enum class Conversion { Done, Unreadable, Clash };
 
 // One new photo into its scrambled ".dat". The scrambled copy is made complete under its
@@ -26,7 +29,7 @@ enum class Conversion { Done, Unreadable, Clash };
 Conversion convertPhoto(const std::string& folder, const std::string& name) {
     const std::string from = platform::joinPath(folder, name);
     const std::string to = platform::joinPath(folder, withExtension(name, ".dat"));
-    std::optional<std::string> bytes = platform::readFile(from);
+    std::optional<std::string> bytes = platform::readFile(from, largestConvertedBmp);
     if (!bytes || bytes->size() < kWidthFieldOffset + kWidthFieldSize)
         return Conversion::Unreadable;
     for (std::size_t i = 0; i < kWidthFieldSize; ++i)
@@ -36,7 +39,8 @@ Conversion convertPhoto(const std::string& folder, const std::string& name) {
     const unsigned mode = ::stat(from.c_str(), &plain) == 0 ? plain.st_mode & 07777 : 0644;
     // A ".dat" that already holds exactly this photo scrambled was made by a start that
     // ended before it could remove the plain photo.
-    if (!platform::createFile(to, *bytes, mode) && platform::readFile(to) != bytes)
+    if (!platform::createFile(to, *bytes, mode) &&
+        platform::readFile(to, largestConvertedBmp) != bytes)
         return Conversion::Clash;
     platform::removeFile(from);
     return Conversion::Done;

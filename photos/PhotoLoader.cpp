@@ -5,7 +5,6 @@
 #include "platform/Files.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImage>
 #include <QImageReader>
 
@@ -13,7 +12,6 @@
 #include <span>
 #include <bit>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -66,26 +64,32 @@ private:
     bool ranOut_ = false;
 };
 
-bool readPhotoFile(const std::string& path, QByteArray& bytes) {
-    // Anything but a regular file (a folder named like a photo, a pipe that would block)
-    // is not a photo.
-    if (!platform::isRegularFile(path))
+// Reads the photo file into `bytes`, restoring the width field of a scrambled one. Reuses
+// the buffer of the previous photo.
+bool readPhotoFile(const std::string& path, PhotoForm form, QByteArray& bytes) {
+    // Anything but a regular file (a folder named like a photo, a pipe that would block, a
+    // link to a device) is not a photo.
+    platform::BoundedRead read =
+        platform::readRegularFile(path, static_cast<std::size_t>(largestFileBytes));
+    if (!read)
         return false;
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const qint64 size = file.size();
-    if (size > largestFileBytes)
-        return false;
-    bytes.resize(size);
-    return file.read(bytes.data(), size) == size;
+    if (form == PhotoForm::Scrambled) {
+        if (read.bytes.size() < kWidthFieldOffset + kWidthFieldSize)
+            return false;
+        for (std::size_t i = 0; i < kWidthFieldSize; ++i)
+            read.bytes[kWidthFieldOffset + i] =
+                static_cast<char>(~read.bytes[kWidthFieldOffset + i]);
+    }
+    bytes.resize(static_cast<qsizetype>(read.bytes.size()));
+    std::memcpy(bytes.data(), read.bytes.data(), read.bytes.size());
+    return true;
 }
 
 // Decodes the BMP at `path` into the scratch image; false when it is not a BMP the decoder
 // reads completely.
-bool decodeBmp(const std::string& path) {
+bool decodeBmp(const std::string& path, PhotoForm form) {
     Scratch& s = scratch();
-    if (!readPhotoFile(path, s.file))
+    if (!readPhotoFile(path, form, s.file))
         return false;
     PhotoBytes device(&s.file);
     if (!device.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
@@ -189,26 +193,11 @@ bool copyToTexels(const CTexture& slot, std::span<uint8_t> texels, uint8_t keyAl
 } // namespace
 
 bool loadPhotoPixels(const CTexture& slot, std::span<uint8_t> texels, const std::string& path,
-                     uint8_t keyAlpha, uint8_t keyRed, uint8_t keyGreen, uint8_t keyBlue) {
-    return decodeBmp(path) && copyToTexels(slot, texels, keyAlpha, keyRed, keyGreen, keyBlue);
-}
-
-bool loadPhotoPixelsAndDelete(const CTexture& slot, std::span<uint8_t> texels,
-                              const std::string& path, uint8_t keyAlpha, uint8_t keyRed,
-                              uint8_t keyGreen, uint8_t keyBlue) {
-    const bool decoded = decodeBmp(path);
-    platform::removeFile(path);
-    return decoded && copyToTexels(slot, texels, keyAlpha, keyRed, keyGreen, keyBlue);
+                     uint8_t keyAlpha, uint8_t keyRed, uint8_t keyGreen, uint8_t keyBlue,
+                     PhotoForm form) {
+    return decodeBmp(path, form) && copyToTexels(slot, texels, keyAlpha, keyRed, keyGreen, keyBlue);
 }
 
 void releasePhotoScratch() {
     scratch() = Scratch{};
-}
-
-bool copyAndRestore(const std::string& source, const std::string& target, long offset,
-                    std::size_t count) {
-    if (!platform::copyFile(source, target))
-        return false;
-    std::vector<unsigned char> buffer(count);
-    return invertFileBytes(target, offset, count, buffer);
 }

@@ -2,7 +2,6 @@
 
 #include "photos/OpaqueRows.h"
 #include "photos/PhotoFades.h"
-#include "photos/PhotoFileForm.h"
 #include "photos/PhotoLoader.h"
 #include "photos/TextureFiltering.h"
 #include "platform/Files.h"
@@ -23,7 +22,6 @@ constexpr int32_t largestTextureSide = 16384;
 constexpr std::size_t largestMesh = std::size_t(1) << 24;
 // The scene shows slots 0 to 5 at once and takes the slots in pairs.
 constexpr int32_t smallestBatch = 6;
-const char* const temporaryName = "_.bmp";
 
 std::size_t texelBytes(int32_t width, int32_t height) {
     if (width < 1 || height < 1 || width > largestTextureSide || height > largestTextureSide)
@@ -38,19 +36,13 @@ bool batchFits(const TexturePool& pool, const PhotoCatalogue& catalogue, int32_t
                catalogue.photoFiles.size();
 }
 
-// Reads the photo into the pool's pixel buffer, through a restored copy when ANG is 1.
+// Reads the photo into the pool's pixel buffer. A scrambled photo (ANG 1) is restored in
+// memory, so nothing is ever written into the photo folder, which others may share.
 bool loadPhoto(const AppSettings& settings, const CTexture& slot, const std::string& name,
                std::span<uint8_t> texels) {
     const std::string photo = platform::joinPath(settings.photoFolderPath, name);
-    if (settings.ANG != 1)
-        return loadPhotoPixels(slot, texels, photo, 255, 0, 0, 0);
-    // The photo is scrambled: read a restored copy. Linux has no hidden attribute; the copy
-    // lives only until it is decoded and is deleted on every path.
-    const std::string temporary = platform::joinPath(settings.photoFolderPath, temporaryName);
-    bool loaded = copyAndRestore(photo, temporary, kWidthFieldOffset, kWidthFieldSize) &&
-                  loadPhotoPixelsAndDelete(slot, texels, temporary, 255, 0, 0, 0);
-    platform::removeFile(temporary);
-    return loaded;
+    const PhotoForm form = settings.ANG == 1 ? PhotoForm::Scrambled : PhotoForm::Plain;
+    return loadPhotoPixels(slot, texels, photo, 255, 0, 0, 0, form);
 }
 
 } // namespace

@@ -30,7 +30,7 @@ using KeepBuilding = std::function<bool()>;
 // A photo that fails (unreadable, not a complete BMP, a folder, a plain photo read while
 // ANG is 1) costs only itself: it is named in a progress line the first time, set aside
 // (setPhotoAside) and its slot is built from the photo that moves up in its place, so a
-// built batch always holds L good photos. The failed photo leaves no temporary file behind.
+// built batch always holds L good photos. Nothing is written into the photo folder.
 // When fewer than L photos remain the build gives TooFewPhotos.
 //
 // A batch the pool cannot hold (L outside 6..64 or odd, fewer slots than L, fewer
@@ -41,7 +41,7 @@ BuildResult buildBatch(TexturePool& pool, PhotoCatalogue& catalogue, const AppSe
                        const KeepBuilding& keepGoing);
 
 // One photo into the texture pool.textureNames[index]: reads `name` from the photo folder
-// (through a restored copy "_.bmp" when ANG is 1), writes the fades and uploads it.
+// (restoring it in memory when ANG is 1), writes the fades and uploads it.
 struct PhotoTextureSpec {
     int32_t fadeWidth = 0;
     int32_t fadeStartRow = 0;

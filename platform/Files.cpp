@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
@@ -44,38 +45,60 @@ bool sameFile(const std::string& a, const std::string& b) {
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-std::optional<std::string> readFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+BoundedRead readRegularFile(const std::string& path, std::size_t maxBytes, FinalLink links) {
+    BoundedRead result;
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY |
+                      (links == FinalLink::Refuse ? O_NOFOLLOW : 0);
+    const int fd = ::open(path.c_str(), flags);
     if (fd < 0)
-        return std::nullopt;
-    std::string bytes;
+        return result;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        result.failure = ReadFailure::NotRegular;
+        return result;
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+        ::close(fd);
+        result.failure = ReadFailure::TooLarge;
+        return result;
+    }
+    // The reported size is a hint: files in /proc report 0 and hold more, and a file can
+    // grow while it is read. One byte beyond the bound tells "too large" from "exactly".
+    std::string& bytes = result.bytes;
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
     char chunk[65536];
     for (;;) {
-        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        const std::size_t room = maxBytes - bytes.size() + 1;
+        const ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, room));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             ::close(fd);
-            return std::nullopt;
+            bytes.clear();
+            result.failure = ReadFailure::ReadError;
+            return result;
         }
         if (n == 0)
             break;
-        bytes.append(chunk, static_cast<size_t>(n));
+        bytes.append(chunk, static_cast<std::size_t>(n));
+        if (bytes.size() > maxBytes) {
+            ::close(fd);
+            bytes.clear();
+            result.failure = ReadFailure::TooLarge;
+            return result;
+        }
     }
     ::close(fd);
-    return bytes;
+    result.failure = ReadFailure::None;
+    return result;
 }
 
-bool copyFile(const std::string& from, const std::string& to) {
-    auto bytes = readFile(from);
-    if (!bytes)
-        return false;
-    int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    bool ok = writeAll(fd, bytes->data(), bytes->size());
-    ok = (::close(fd) == 0) && ok;
-    return ok;
+std::optional<std::string> readFile(const std::string& path, std::size_t maxBytes) {
+    BoundedRead read = readRegularFile(path, maxBytes);
+    if (!read)
+        return std::nullopt;
+    return std::move(read.bytes);
 }
 
 bool removeFile(const std::string& path) {

@@ -1,6 +1,7 @@
 // Small file-system helpers shared by every subsystem. Paths are UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,7 +17,30 @@ bool isRegularFile(const std::string& path);
 bool isDirectory(const std::string& path);
 // Both paths exist and name the same file or folder (through links, "..", other spellings).
 bool sameFile(const std::string& a, const std::string& b);
-std::optional<std::string> readFile(const std::string& path);
+
+// Why a bounded read gave no bytes.
+enum class ReadFailure {
+    None,
+    CannotOpen, // missing, no permission, a link where none may be followed
+    NotRegular, // a folder, a pipe, a device, a socket
+    TooLarge,   // holds more than the bound, whatever size it reports
+    ReadError,
+};
+struct BoundedRead {
+    std::string bytes;
+    ReadFailure failure = ReadFailure::CannotOpen;
+    explicit operator bool() const { return failure == ReadFailure::None; }
+};
+enum class FinalLink { Follow, Refuse };
+// Reads a file that someone else may have put there. The open never blocks (a pipe or a
+// device in the file's place does not hold the caller up), only a regular file is read,
+// checked on the opened descriptor, and at most `maxBytes`: a file that yields more (such
+// as a kernel file that reports size 0) is TooLarge. With FinalLink::Refuse a symbolic
+// link in the last component is CannotOpen.
+BoundedRead readRegularFile(const std::string& path, std::size_t maxBytes,
+                            FinalLink links = FinalLink::Follow);
+// readRegularFile's bytes, or nothing.
+std::optional<std::string> readFile(const std::string& path, std::size_t maxBytes);
 // Writes a new file beside `path` and renames it over `path`, so that a crash leaves
 // either the old or the new contents, never a mix. Keeps the old file's permissions; false
 // for a file the user may not write. Removes what writers of `path` killed before they
@@ -26,7 +50,6 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes);
 // all, whenever the process dies; the bytes reach the disk before the name appears. Never
 // replaces: false when something is at `path` already.
 bool createFile(const std::string& path, const std::string& bytes, unsigned mode = 0644);
-bool copyFile(const std::string& from, const std::string& to); // replaces `to`
 bool removeFile(const std::string& path);
 // Renames without replacing: false when `to` exists already.
 bool renameNoReplace(const std::string& from, const std::string& to);

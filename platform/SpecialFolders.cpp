@@ -28,7 +28,9 @@ std::string configFolder(const std::string& home) {
 
 // XDG_DESKTOP_DIR as user-dirs.dirs records it: "$HOME/..." or an absolute path.
 std::string desktopFromUserDirs(const std::string& config, const std::string& home) {
-    auto text = readFile(config + "/user-dirs.dirs");
+    // A few lines; anything larger (or a pipe in its place) is not the file xdg-user-dirs
+    // writes.
+    auto text = readFile(config + "/user-dirs.dirs", 64 * 1024);
     if (!text)
         return std::string();
     std::istringstream lines(*text);

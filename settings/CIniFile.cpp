@@ -25,6 +25,8 @@ namespace {
 constexpr const char* section = "DATA";
 constexpr int32_t absentInt = -9999;
 constexpr float absentReal = -9999.0f;
+// Far beyond any settings file a person writes; a larger one is taken as broken.
+constexpr std::size_t largestSettingsFile = std::size_t(1) << 20;
 
 // Numbers in the file always use the C locale's decimal point, whatever locale the
 // desktop session set for the program.
@@ -37,7 +39,7 @@ locale_t cLocale() {
 std::optional<std::string> currentText(const std::string& path) {
     if (path.empty())
         return std::nullopt;
-    return platform::readFile(path);
+    return platform::readFile(path, largestSettingsFile);
 }
 
 // Length of at most `limit` bytes of `bytes` that does not split a double-byte character.
@@ -140,7 +142,7 @@ bool CIniFile::writeBytes(const std::string& key, const std::string& bytes) {
     if (path.empty())
         return false;
     std::string text;
-    if (auto current = platform::readFile(path))
+    if (auto current = platform::readFile(path, largestSettingsFile))
         text = std::move(*current);
     else if (platform::fileExists(path))
         return false; // there but unreadable: rewriting would lose its contents

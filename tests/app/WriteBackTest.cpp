@@ -53,7 +53,7 @@ protected:
         infoPanelReady = false;
     }
     std::string file() {
-        return platform::cp932ToUtf8(platform::readFile(folder + "/Settei.ini").value());
+        return platform::cp932ToUtf8(platform::readFile(folder + "/Settei.ini", 1 << 20).value());
     }
 };
 

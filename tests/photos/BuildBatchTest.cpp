@@ -16,9 +16,9 @@ TEST_P(BuildWithAngTest, SlotsShowTheirPhotosInOrder) {
     settings.ANG = GetParam();
     addPhotos(12);
     catalogue.batchOffset = 6;
+    // A file of the name an earlier version used for its restored copy is the user's now.
+    phototest::writeBytes(folder.file("_.bmp"), "the user's own file");
     const std::vector<std::string> before = phototest::sortedNames(folder.path);
-    if (settings.ANG == 1)
-        phototest::writeBytes(folder.file("_.bmp"), "left over from an earlier run");
 
     ASSERT_EQ(build(), BuildResult::Built);
 
@@ -37,9 +37,9 @@ TEST_P(BuildWithAngTest, SlotsShowTheirPhotosInOrder) {
         EXPECT_EQ(colourAt(texels, side - 1, 0), photoColour(6 + i));
         EXPECT_EQ(texels[(side - 1) * 4 + 3], 255);
     }
-    // The photos stay in their form, and the restored copy is gone.
-    EXPECT_FALSE(temporaryLeft());
+    // The photos stay in their form, and nothing was written or removed beside them.
     EXPECT_EQ(phototest::sortedNames(folder.path), before);
+    EXPECT_EQ(phototest::readBytes(folder.file("_.bmp")), "the user's own file");
     EXPECT_EQ(phototest::readBytes(folder.file(photoName(7))),
               settings.ANG == 1
                   ? phototest::scrambled(bmptest::bmp24(side, side, bmptest::solid(photoColour(7))))

@@ -159,35 +159,21 @@ TEST_F(PhotoLoaderTest, RefusesImagesThatAreNotBmps) {
     EXPECT_FALSE(load(slot, bytes.toStdString()));
 }
 
-TEST_F(PhotoLoaderTest, DeletingLoaderRemovesTheFileWhetherOrNotItDecodes) {
-    const CTexture slot = slotOf(4, 4);
-    const std::string good = bmptest::bmp24(4, 4, bmptest::solid({1, 2, 3}));
-    const struct {
-        std::string bytes;
-        bool loads;
-    } cases[] = {{good, true}, {good.substr(0, good.size() - 3), false}, {"", false}};
-    for (const auto& c : cases) {
-        const std::string path = folder.file("_.bmp");
-        writeBytes(path, c.bytes);
-        EXPECT_EQ(loadPhotoPixelsAndDelete(slot, texels, path, 255, 0, 0, 0), c.loads);
-        EXPECT_FALSE(std::filesystem::exists(path));
-    }
-}
-
-TEST_F(PhotoLoaderTest, CopyAndRestoreGivesThePlainPhotoAndKeepsTheSource) {
+// The scrambled form is restored in memory; the file stays as it is.
+TEST_F(PhotoLoaderTest, ScrambledPhotosAreRestoredWithoutTouchingTheFile) {
     const std::string plain = bmptest::bmp24(5, 3, gradient);
-    const std::string source = folder.file("a.dat");
-    const std::string target = folder.file("_.bmp");
-    writeBytes(source, phototest::scrambled(plain));
-    writeBytes(target, std::string(500, 'x')); // a leftover copy is replaced
+    const std::string path = folder.file("a.dat");
+    writeBytes(path, phototest::scrambled(plain));
+    const CTexture slot = slotOf(5, 3);
 
-    ASSERT_TRUE(copyAndRestore(source, target, 18, 4));
-    EXPECT_EQ(phototest::readBytes(target), plain);
-    EXPECT_EQ(phototest::readBytes(source), phototest::scrambled(plain));
-
-    EXPECT_FALSE(copyAndRestore(folder.file("missing.dat"), target, 18, 4));
-    writeBytes(source, std::string(21, 'y')); // too short to hold the width field
-    EXPECT_FALSE(copyAndRestore(source, target, 18, 4));
+    ASSERT_TRUE(loadPhotoPixels(slot, texels, path, 255, 0, 0, 0, PhotoForm::Scrambled));
+    expectPicture(slot, 5, 3, gradient);
+    EXPECT_EQ(phototest::readBytes(path), phototest::scrambled(plain));
+    EXPECT_EQ(phototest::sortedNames(folder.path), std::vector<std::string>{"a.dat"});
+    // Read as plain, its width field is nonsense.
+    EXPECT_FALSE(loadPhotoPixels(slot, texels, path, 255, 0, 0, 0));
+    writeBytes(path, std::string(21, 'y')); // too short to hold the width field
+    EXPECT_FALSE(loadPhotoPixels(slot, texels, path, 255, 0, 0, 0, PhotoForm::Scrambled));
 }
 
 } // namespace

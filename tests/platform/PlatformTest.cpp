@@ -71,7 +71,7 @@ TEST(FilesTest, AtomicWriteReplacesContentKeepsModeAndLeavesNoTemporaryFile) {
     ASSERT_TRUE(platform::writeFileAtomically(path, "old"));
     fs::permissions(path, fs::perms(0640));
     ASSERT_TRUE(platform::writeFileAtomically(path, std::string("new\0bytes", 9)));
-    EXPECT_EQ(platform::readFile(path).value(), std::string("new\0bytes", 9));
+    EXPECT_EQ(platform::readFile(path, 1024).value(), std::string("new\0bytes", 9));
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms(0640));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
     EXPECT_FALSE(platform::writeFileAtomically(dir / "missing/Settei.ini", "x"));
@@ -83,7 +83,7 @@ TEST(FilesTest, RenameNeverReplacesAndListingSeesEveryEntry) {
     platform::writeFileAtomically(dir / "a.dat", "d");
     fs::create_directory(dir / "x.dat");
     EXPECT_FALSE(platform::renameNoReplace(dir / "a.bmp", dir / "a.dat"));
-    EXPECT_EQ(platform::readFile(dir / "a.dat").value(), "d");
+    EXPECT_EQ(platform::readFile(dir / "a.dat", 1024).value(), "d");
     EXPECT_TRUE(platform::renameNoReplace(dir / "a.bmp", dir / "b.dat"));
     auto names = platform::listDirectory(dir.path).value();
     std::sort(names.begin(), names.end());
