@@ -7,6 +7,10 @@
 #include "platform/MessageBox.h"
 #include "settings/ProgramFolder.h"
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+
 #include <optional>
 #include <sys/stat.h>
 
@@ -20,7 +24,21 @@ std::string withExtension(const std::string& name, const std::string& extension)
 // A BMP of the largest texture (8192 x 8192 at 32 bits) with its headers and palette.
 constexpr std::size_t largestConvertedBmp = (std::size_t(8192) * 8192 * 4) + (std::size_t(1) << 20);
 
-enum class Conversion { Done, Unreadable, Clash };
+enum class Conversion { Done, Unreadable, NotABmp, Clash };
+
+// Whether the bytes are a BMP that the show's decoder takes: another picture under a
+// ".bmp" name is the user's and is imported like any other, never converted.
+bool isBmp(const std::string& bytes) {
+    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "bmp");
+    reader.setAutoDetectImageFormat(false);
+    // A top-down BMP reports a negative height.
+    const QSize size = reader.size();
+    return bytes.compare(0, 2, "BM") == 0 && reader.canRead() && size.width() > 0 &&
+           size.height() != 0;
+}
 
 // One new photo into its scrambled ".dat". The scrambled copy is made complete under its
 // new name before the plain photo goes, so a start that is cut short at any moment leaves
@@ -32,6 +50,8 @@ Conversion convertPhoto(const std::string& folder, const std::string& name) {
     std::optional<std::string> bytes = platform::readFile(from, largestConvertedBmp);
     if (!bytes || bytes->size() < kWidthFieldOffset + kWidthFieldSize)
         return Conversion::Unreadable;
+    if (!isBmp(*bytes))
+        return Conversion::NotABmp;
     for (std::size_t i = 0; i < kWidthFieldSize; ++i)
         (*bytes)[kWidthFieldOffset + i] = static_cast<char>(~(*bytes)[kWidthFieldOffset + i]);
 
@@ -80,6 +100,8 @@ void convertNewPhotos(const std::string& folder, const ConvertiblePhoto& convert
         const Conversion result = convertPhoto(folder, name);
         if (result == Conversion::Unreadable)
             return;
+        if (result == Conversion::NotABmp)
+            continue;
         if (result == Conversion::Clash) {
             messages::showMessage("拡張子の変更を失敗");
             return;
@@ -89,8 +111,9 @@ void convertNewPhotos(const std::string& folder, const ConvertiblePhoto& convert
 
 ConvertiblePhoto ofTextureSize(const std::string& folder, int width, int height) {
     return [folder, width, height](const std::string& name) {
+        // A file whose header is not a BMP's is no photo of the texture size.
         const auto size = readBmpSize(platform::joinPath(folder, name));
-        return !size || (size->width == width && size->height == height);
+        return size && size->width == width && size->height == height;
     };
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -63,8 +64,8 @@ int32_t magnitude(int32_t value) {
 bool isImportableName(const std::string& name) {
     static const std::unordered_set<std::string> extensions = {
         "jpg", "jpeg", "jpe", "jfif", "png", "webp", "tif", "tiff", "gif", "heic", "heif", "bmp"};
-    // Hidden names are temporary files of copies and editors; "_.bmp" is the show's own
-    // restored copy of the photo it is reading.
+    // Hidden names are temporary files of copies and editors; "_.bmp" is where other
+    // programs reading the folder keep a temporary copy.
     return !name.empty() && name[0] != '.' && name != "_.bmp" &&
            extensions.count(extensionOf(name)) > 0;
 }
@@ -74,13 +75,20 @@ bool isDerivedName(const std::string& name) {
 }
 
 std::string derivedNameFor(const std::string& original) {
-    return original + kDerivedSuffix;
-}
-
-std::string originalNameOf(const std::string& derived) {
-    if (!isDerivedName(derived))
-        return {};
-    return derived.substr(0, derived.size() - std::strlen(kDerivedSuffix));
+    const std::size_t suffix = std::strlen(kDerivedSuffix);
+    if (original.size() + suffix <= kLongestDerivedName)
+        return original + kDerivedSuffix;
+    // FNV-1a over the whole name: stable across runs and versions, unlike std::hash.
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : original)
+        hash = (hash ^ c) * 1099511628211ull;
+    char tag[18];
+    std::snprintf(tag, sizeof tag, "~%016llx", static_cast<unsigned long long>(hash));
+    std::size_t keep = kLongestDerivedName - suffix - (sizeof tag - 1);
+    // Not in the middle of a UTF-8 character: continuation bytes are 10xxxxxx.
+    while (keep > 0 && (static_cast<unsigned char>(original[keep]) & 0xC0) == 0x80)
+        --keep;
+    return original.substr(0, keep) + tag + kDerivedSuffix;
 }
 
 std::optional<DerivedHeader> readDerivedHeader(const std::string& path) {
@@ -128,11 +136,16 @@ ImportPlan planImports(const std::string& folder, const ImportTarget& target, in
     if (!names)
         return plan;
     const std::unordered_set<std::string> present(names->begin(), names->end());
+    // The derived names the present files would have: a derived photo outside it has lost
+    // its original.
+    std::unordered_set<std::string> wanted;
+    for (const std::string& name : *names)
+        if (!isDerivedName(name))
+            wanted.insert(derivedNameFor(name));
     for (const std::string& name : *names) {
         const std::string path = platform::joinPath(folder, name);
         if (isDerivedName(name)) {
-            const std::string original = originalNameOf(name);
-            if (!present.count(original) && readDerivedHeader(path))
+            if (!wanted.count(name) && readDerivedHeader(path))
                 plan.orphans.push_back(name);
             continue;
         }

@@ -13,13 +13,17 @@
 
 inline constexpr const char* kDerivedSuffix = ".norvi.dat";
 
-// Names of pictures that are imported: JPEG, PNG, WebP, TIFF, GIF, HEIC/HEIF, BMP; not the
-// show's temporary "_.bmp".
+// Names of pictures that are imported: JPEG, PNG, WebP, TIFF, GIF, HEIC/HEIF, BMP; not
+// "_.bmp", the name under which other programs that read these folders keep a temporary
+// copy. Names are bytes: they need not be UTF-8.
 bool isImportableName(const std::string& name);
 bool isDerivedName(const std::string& name);
+// The original's name with the suffix. A name too long for that (file systems hold 255
+// bytes, and an atomic write needs room for a temporary name beside it) keeps its start
+// and gets a hash of the whole name instead, so that every original has its own.
 std::string derivedNameFor(const std::string& original);
-// The original's name for a derived name; empty for any other name.
-std::string originalNameOf(const std::string& derived);
+// Longest derived name: 255 bytes less the 8 of the atomic writer's temporary name.
+inline constexpr std::size_t kLongestDerivedName = 247;
 
 // The 4 reserved bytes of a BMP file header (offset 6) on every derived photo.
 inline constexpr char kDerivedMark[4] = {'N', 'R', 'V', 'I'};

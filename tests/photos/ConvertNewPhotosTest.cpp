@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <map>
 
-using phototest::photoBytes;
 using phototest::readBytes;
 using phototest::scrambled;
 using phototest::sortedNames;
@@ -20,7 +19,13 @@ using phototest::writeBytes;
 namespace {
 
 const std::string kRenameFailed = "拡張子の変更を失敗";
-constexpr int kTexture = 256;
+constexpr int kTexture = 64;
+
+// A BMP of the texture size, its colour told by `number`.
+std::string photoBytes(int number) {
+    const auto level = static_cast<uint8_t>(number * 37);
+    return bmptest::bmp24(kTexture, kTexture, bmptest::solid({level, 7, uint8_t(255 - level)}));
+}
 
 class ConvertNewPhotosTest : public testing::Test {
 protected:

@@ -6,6 +6,8 @@
 #include "ImportFixtures.h"
 #include "PhotoFolders.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -62,9 +64,29 @@ TEST(DerivedNamesTest, WhatIsImportedAndWhatIsDerived) {
         EXPECT_FALSE(isImportableName(name)) << name;
 
     EXPECT_EQ(derivedNameFor("IMG 1.jpg"), "IMG 1.jpg.norvi.dat");
-    EXPECT_EQ(originalNameOf("IMG 1.jpg.norvi.dat"), "IMG 1.jpg");
     for (const char* name : {"photo.dat", ".norvi.dat", "a.norvi.dat.bak", "a.jpg"})
-        EXPECT_EQ(originalNameOf(name), "") << name;
+        EXPECT_FALSE(isDerivedName(name)) << name;
+    // Long names keep their start and end in a hash of the whole name: two names that differ
+    // only after the cut get two derived photos, each within the length a folder can hold.
+    const std::string start(240, 'a');
+    const std::string first = derivedNameFor(start + "1.jpg");
+    const std::string second = derivedNameFor(start + "2.jpg");
+    EXPECT_NE(first, second);
+    for (const std::string& name : {first, second}) {
+        EXPECT_LE(name.size(), kLongestDerivedName);
+        EXPECT_TRUE(isDerivedName(name));
+        EXPECT_EQ(name.substr(0, 10), start.substr(0, 10));
+    }
+    EXPECT_EQ(derivedNameFor(start + "1.jpg"), first); // the same every time
+    // Never cut inside a character.
+    const std::string japanese = derivedNameFor(std::string(80, 'x') + [] {
+        std::string text;
+        for (int i = 0; i < 60; ++i)
+            text += "写";
+        return text;
+    }() + ".jpg");
+    EXPECT_TRUE(QString::fromUtf8(japanese.data(), qsizetype(japanese.size())).toUtf8() ==
+                QByteArray(japanese.data(), qsizetype(japanese.size())));
 
     EXPECT_EQ(countShowCandidates({"a.dat", "b.jpg", "b.jpg.norvi.dat", "gone.png.norvi.dat",
                                    "note.txt", "c.HEIC", "d.DAT"}),
