@@ -2,29 +2,51 @@
 
 #include "platform/Files.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// pread and pwrite of exactly `count` bytes, going on after interruptions.
+bool transferAll(int fd, unsigned char* data, std::size_t count, off_t offset, bool write) {
+    while (count > 0) {
+        const ssize_t n =
+            write ? ::pwrite(fd, data, count, offset) : ::pread(fd, data, count, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        count -= static_cast<std::size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
+} // namespace
 
 bool invertFileBytes(const std::string& path, long offset, std::size_t count,
                      std::span<unsigned char> buffer) {
     if (buffer.size() < count || offset < 0)
         return false;
-    if (!platform::fileExists(path))
+    // Files in a photo folder may be anybody's: a link is not followed to some other file,
+    // and a pipe or device under a photo's name is neither waited on nor written.
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    std::FILE* file = std::fopen(path.c_str(), "r+b");
-    if (!file)
-        return false;
-    if (std::fseek(file, offset, SEEK_SET) != 0 ||
-        std::fread(buffer.data(), 1, count, file) != count) {
-        std::fclose(file);
-        return false;
+    struct stat info;
+    bool done = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                info.st_size >= offset + static_cast<off_t>(count) &&
+                transferAll(fd, buffer.data(), count, offset, false);
+    if (done) {
+        for (std::size_t i = 0; i < count; ++i)
+            buffer[i] = static_cast<unsigned char>(~buffer[i]);
+        done = transferAll(fd, buffer.data(), count, offset, true);
     }
-    for (std::size_t i = 0; i < count; ++i)
-        buffer[i] = static_cast<unsigned char>(~buffer[i]);
-    bool written = std::fseek(file, offset, SEEK_SET) == 0 &&
-                   std::fwrite(buffer.data(), 1, count, file) == count;
-    // The bytes may still sit in the stream's buffer: only a clean close means they arrived.
-    written = (std::fclose(file) == 0) && written;
-    return written;
+    done = (::close(fd) == 0) && done;
+    return done;
 }
 
 bool scrambleFiles(const std::string& folder, const std::vector<std::string>& list, long offset,

@@ -15,7 +15,8 @@ inline constexpr std::size_t kWidthFieldSize = 4;
 // Complements `count` bytes of the file at `path` from byte `offset` on, in place, using
 // `buffer` as scratch space. False when the file is missing or cannot be opened for
 // writing, when it is too short, when the buffer is smaller than `count` or when not every
-// byte was written back. The file's type is not examined.
+// byte was written back. Only a regular file is changed: a symbolic link, a pipe or a
+// device under that name is refused without being followed or waited on.
 bool invertFileBytes(const std::string& path, long offset, std::size_t count,
                      std::span<unsigned char> buffer);
 

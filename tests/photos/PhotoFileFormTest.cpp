@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 using phototest::photoBytes;
 using phototest::readBytes;
@@ -59,6 +60,16 @@ TEST_F(PhotoFileFormTest, RefusesWhatIsNotAWritableFile) {
 
     std::filesystem::create_directory(folder.file("dir.bmp"));
     EXPECT_FALSE(invertWidth(folder.file("dir.bmp")));
+
+    // A link planted in a shared folder is not followed to the file it names, and a pipe
+    // is not waited on.
+    const std::string target = folder.file("elsewhere");
+    writeBytes(target, photoBytes(4));
+    std::filesystem::create_symlink(target, folder.file("link.bmp"));
+    EXPECT_FALSE(invertWidth(folder.file("link.bmp")));
+    EXPECT_EQ(readBytes(target), photoBytes(4));
+    ASSERT_EQ(::mkfifo(folder.file("pipe.bmp").c_str(), 0644), 0);
+    EXPECT_FALSE(invertWidth(folder.file("pipe.bmp")));
 }
 
 TEST_F(PhotoFileFormTest, RefusesABufferSmallerThanTheCount) {
