@@ -1,6 +1,5 @@
 #include "platform/Files.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
@@ -64,13 +63,13 @@ BoundedRead readRegularFile(const std::string& path, std::size_t maxBytes, Final
         return result;
     }
     // The reported size is a hint: files in /proc report 0 and hold more, and a file can
-    // grow while it is read. One byte beyond the bound tells "too large" from "exactly".
+    // grow while it is read. Whole chunks (some kernel files refuse odd sizes), stopping
+    // at the first one that passes the bound.
     std::string& bytes = result.bytes;
     bytes.reserve(static_cast<std::size_t>(info.st_size));
     char chunk[65536];
     for (;;) {
-        const std::size_t room = maxBytes - bytes.size() + 1;
-        const ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, room));
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0) {
             if (errno == EINTR)
                 continue;

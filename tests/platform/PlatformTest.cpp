@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -75,6 +77,41 @@ TEST(FilesTest, AtomicWriteReplacesContentKeepsModeAndLeavesNoTemporaryFile) {
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms(0640));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
     EXPECT_FALSE(platform::writeFileAtomically(dir / "missing/Settei.ini", "x"));
+}
+
+// Files that someone else may have put in place of a photo or a settings file: nothing
+// but a regular file within the bound is read, and nothing blocks.
+TEST(FilesTest, BoundedReadTakesOnlyRegularFilesWithinTheBound) {
+    TempFolder dir;
+    platform::writeFileAtomically(dir / "exact", "12345678");
+    fs::create_symlink(dir / "exact", dir / "link");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+    fs::create_directory(dir / "folder");
+    using platform::FinalLink;
+    using platform::ReadFailure;
+    const struct {
+        std::string path;
+        std::size_t bound;
+        FinalLink links;
+        ReadFailure failure;
+    } cases[] = {
+        {dir / "exact", 8, FinalLink::Follow, ReadFailure::None},
+        {dir / "exact", 7, FinalLink::Follow, ReadFailure::TooLarge},
+        {dir / "link", 8, FinalLink::Follow, ReadFailure::None},
+        {dir / "link", 8, FinalLink::Refuse, ReadFailure::CannotOpen},
+        {dir / "missing", 8, FinalLink::Follow, ReadFailure::CannotOpen},
+        {dir / "pipe", 8, FinalLink::Follow, ReadFailure::NotRegular},
+        {dir / "folder", 8, FinalLink::Follow, ReadFailure::NotRegular},
+        {"/dev/zero", 8, FinalLink::Follow, ReadFailure::NotRegular},
+        // A regular file that reports size 0 and holds far more.
+        {"/proc/self/pagemap", 1 << 16, FinalLink::Follow, ReadFailure::TooLarge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + " within " + std::to_string(c.bound));
+        const platform::BoundedRead read = platform::readRegularFile(c.path, c.bound, c.links);
+        EXPECT_EQ(read.failure, c.failure);
+        EXPECT_EQ(read.bytes, c.failure == ReadFailure::None ? "12345678" : "");
+    }
 }
 
 TEST(FilesTest, RenameNeverReplacesAndListingSeesEveryEntry) {
@@ -163,6 +200,11 @@ TEST(SpecialFoldersTest, FollowsXdgConventions) {
               home / "cfg/autostart");
     EXPECT_EQ(platform::specialFolderFromEnvironment(SpecialFolder::Desktop),
               home / "デスクトップ");
+
+    // A pipe in the file's place is passed over, not waited on.
+    fs::remove(home / "cfg/user-dirs.dirs");
+    ASSERT_EQ(::mkfifo((home / "cfg/user-dirs.dirs").c_str(), 0644), 0);
+    EXPECT_EQ(platform::specialFolderFromEnvironment(SpecialFolder::Desktop), home / "Desktop");
 }
 
 // Whether this process has a child that ended but was never reaped.
