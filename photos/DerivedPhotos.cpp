@@ -152,8 +152,11 @@ ImportPlan planImports(const std::string& folder, const ImportTarget& target, in
         if (!isImportableName(name))
             continue;
         const auto stamp = fileStamp(path);
-        if (!stamp)
+        if (!stamp) {
+            if (platform::fileExists(path))
+                plan.notFiles.push_back(name);
             continue;
+        }
         if (target.leaveTextureSizedBmps && extensionOf(name) == "bmp") {
             const auto bmp = readBmpSize(path);
             if (bmp && bmp->width == target.width && bmp->height == target.height)

@@ -61,6 +61,9 @@ struct ImportPlan {
     std::vector<std::string> settling;
     // Originals whose derived name is taken by a ".dat" Norvi did not make: left alone.
     std::vector<std::string> blocked;
+    // Picture names that are not regular files (a pipe, a device, a folder, a dangling
+    // link): never opened, only reported.
+    std::vector<std::string> notFiles;
 };
 
 // What the folder needs. `now` and `settleNs` decide which originals count as settling.

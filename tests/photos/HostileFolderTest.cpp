@@ -136,6 +136,8 @@ TEST_F(HostileFolderTest, ImportTakesAnyNameAndRefusesWhatIsNotAFile) {
     const ImportPlan plan = planImports(folder.path, target, INT64_MAX, 0);
     for (const std::string& name : plan.toImport)
         importIntoFolder(folder.path, name, target);
+    // Reported, never opened.
+    EXPECT_EQ(phototest::sorted(plan.notFiles), (std::vector<std::string>{"pipe.jpg", "zero.png"}));
 
     for (const std::string& name : {latin1, longName}) {
         const auto header = readDerivedHeader(folder.file(derivedNameFor(name)));
