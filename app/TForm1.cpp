@@ -15,6 +15,7 @@
 #include "render/TForm3.h"
 #include "settings/CIniFile.h"
 #include "shell/ScriptLauncher.h"
+#include "shell/TrayMenuRules.h"
 #include "shell/TrayAnimation.h"
 #include "shell/TrayPictures.h"
 
@@ -119,11 +120,13 @@ void TForm1::askFirstRunQuestions() {
     for (const Question& q : questions) {
         if (!messages::askYesNo(q.text, "ノルビ(Norvi.exe)"))
             continue;
-        bool made = createShortcut(q.folder, s.SHORTCUT);
+        // Told only once the script has ended, before the next question comes.
+        const ShortcutCreateResult result =
+            createShortcutAndWait(q.folder, s.SHORTCUT, quitRequested);
+        const bool made = result == ShortcutCreateResult::Made;
         q.item->setChecked(made);
         q.setting = made ? 1 : 0;
-        messages::showMessage(made ? "ショートカットを作成しました。"
-                                   : "ショートカットの作成を失敗しました。");
+        reportShortcutCreation(result, q.folder, s.SHORTCUT);
     }
     messages::showMessage("OKをクリックすると画面最下部（の右の方）に星の絵のアイコンが現れます。"
                           "このアイコンを右クリックしてみてください。");

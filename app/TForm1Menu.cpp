@@ -14,6 +14,7 @@
 #include "shell/TrayPictures.h"
 
 #include <QMenu>
+#include <QPointer>
 
 void TForm1::createPopup() {
     Popup = new QMenu;
@@ -101,14 +102,31 @@ void TForm1::N1Click() {
     core_.settings.ANIMATION = on ? 1 : 0;
 }
 
+namespace {
+
+// The action has already inverted its tick. The script's outcome may come after the menu
+// is gone, so the item is told through a guarded pointer.
+void clickShortcutItem(QAction* item, platform::SpecialFolder folder, int32_t& setting,
+                       const std::string& shortcutName, bool showDeleteCode) {
+    QPointer<QAction> shown = item;
+    auto setTick = [shown](bool ticked) {
+        if (shown)
+            shown->setChecked(ticked);
+    };
+    toggleShortcutItem(!item->isChecked(), {folder, &setting, setTick, showDeleteCode},
+                       shortcutName);
+}
+
+} // namespace
+
 void TForm1::N3Click() {
-    N3->setChecked(toggleShortcutItem(!N3->isChecked(), platform::SpecialFolder::Startup,
-                                      core_.settings.SHORTCUT, core_.settings.STARTUP, false));
+    clickShortcutItem(N3, platform::SpecialFolder::Startup, core_.settings.STARTUP,
+                      core_.settings.SHORTCUT, false);
 }
 
 void TForm1::N4Click() {
-    N4->setChecked(toggleShortcutItem(!N4->isChecked(), platform::SpecialFolder::Desktop,
-                                      core_.settings.SHORTCUT, core_.settings.DESKTOP, true));
+    clickShortcutItem(N4, platform::SpecialFolder::Desktop, core_.settings.DESKTOP,
+                      core_.settings.SHORTCUT, true);
 }
 
 void TForm1::SETTINGClick() {

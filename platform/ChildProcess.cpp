@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <optional>
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -18,18 +19,25 @@ namespace {
 // How often a child is looked at when the kernel offers no process descriptor to watch.
 constexpr int kPollMilliseconds = 200;
 
-// Collects the child's status if it has ended. True once it has, whether or not `ended` could
-// be told (a status someone else collected is lost).
-bool collect(pid_t child, const std::function<void(int)>& ended) {
+// The child's exit code once it has ended (128 + the signal's number when a signal ended
+// it, -1 when someone else collected its status); empty while it runs.
+std::optional<int> collect(pid_t child) {
     int status = 0;
     pid_t result;
     while ((result = ::waitpid(child, &status, WNOHANG)) < 0 && errno == EINTR) {
     }
     if (result == 0)
-        return false;
-    if (result == child)
-        ended(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
-    return true;
+        return std::nullopt;
+    if (result != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Tells `ended` of an exit code. Called after the watcher is done with: `ended` may run an
+// event loop of its own (a message box), in which the watcher is deleted.
+void report(int exitCode, const std::function<void(int)>& ended) {
+    if (exitCode >= 0)
+        ended(exitCode);
 }
 
 // A process descriptor becomes readable when its process ends: the event loop then runs
@@ -42,19 +50,23 @@ void watch(pid_t child, std::function<void(int)> ended) {
         QObject::connect(notifier, &QObject::destroyed, [processFd] { ::close(processFd); });
         QObject::connect(notifier, &QSocketNotifier::activated, notifier,
                          [notifier, child, ended = std::move(ended)] {
-                             if (!collect(child, ended))
+                             const std::optional<int> exitCode = collect(child);
+                             if (!exitCode)
                                  return;
                              notifier->setEnabled(false);
                              notifier->deleteLater();
+                             report(*exitCode, ended);
                          });
         return;
     }
     auto* timer = new QTimer(owner);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, child, ended = std::move(ended)] {
-        if (!collect(child, ended))
+        const std::optional<int> exitCode = collect(child);
+        if (!exitCode)
             return;
         timer->stop();
         timer->deleteLater();
+        report(*exitCode, ended);
     });
     timer->start(kPollMilliseconds);
 }
@@ -82,9 +94,13 @@ std::vector<std::string> splitAtBlanks(const std::string& commandLine) {
 // successful exec and carries errno when the exec failed. Everything the child does between
 // fork and exec is safe in a process with threads: the argument vector is made before.
 bool startProgram(const std::string& commandLine, bool detach, pid_t* started) {
-    std::vector<std::string> words = splitAtBlanks(commandLine);
-    if (words.empty())
+    return startProgramArguments(splitAtBlanks(commandLine), detach, started);
+}
+
+bool startProgramArguments(const std::vector<std::string>& arguments, bool detach, pid_t* started) {
+    if (arguments.empty() || arguments.front().empty())
         return false;
+    std::vector<std::string> words = arguments;
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
@@ -139,8 +155,13 @@ bool startProgram(const std::string& commandLine, bool detach, pid_t* started) {
 }
 
 bool spawnWatched(const std::string& commandLine, std::function<void(int exitCode)> ended) {
+    return spawnWatchedArguments(splitAtBlanks(commandLine), std::move(ended));
+}
+
+bool spawnWatchedArguments(const std::vector<std::string>& arguments,
+                           std::function<void(int exitCode)> ended) {
     pid_t child = 0;
-    if (!startProgram(commandLine, false, &child))
+    if (!startProgramArguments(arguments, false, &child))
         return false;
     watch(child, std::move(ended));
     return true;

@@ -1,5 +1,5 @@
-// Starting programs from a command line split at blanks (no shell), and learning how a
-// started program ended without ever waiting for it.
+// Starting programs from a command line split at blanks or from a list of arguments (no
+// shell either way), and learning how a started program ended without ever waiting for it.
 #pragma once
 
 #include <sys/types.h>
@@ -18,6 +18,9 @@ std::vector<std::string> splitAtBlanks(const std::string& commandLine);
 // caller's child and never waited for; `started` gets 0 then. Otherwise `started` gets the
 // program's process id, which the caller must collect.
 bool startProgram(const std::string& commandLine, bool detach, pid_t* started);
+// Like startProgram, with the program (arguments[0], looked for in PATH when it holds no
+// "/") and its arguments given one by one: nothing is split or joined.
+bool startProgramArguments(const std::vector<std::string>& arguments, bool detach, pid_t* started);
 
 // Starts the command line in a session of its own and returns as soon as the program runs.
 // Once it has ended, `ended` runs once from the calling thread's event loop with its exit
@@ -25,5 +28,8 @@ bool startProgram(const std::string& commandLine, bool detach, pid_t* started);
 // not be started; `ended` then never runs, and neither does it when the program outlives
 // the application.
 bool spawnWatched(const std::string& commandLine, std::function<void(int exitCode)> ended);
+// Like spawnWatched, with the arguments given one by one as for startProgramArguments.
+bool spawnWatchedArguments(const std::vector<std::string>& arguments,
+                           std::function<void(int exitCode)> ended);
 
 } // namespace platform

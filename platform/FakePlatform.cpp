@@ -31,6 +31,17 @@ bool FakePlatform::launchWatchedCommand(const std::string& commandLine,
     return true;
 }
 
+bool FakePlatform::launchWatchedArguments(const std::vector<std::string>& arguments,
+                                          std::function<void(int exitCode)> ended) {
+    launchedArguments.push_back(arguments);
+    std::error_code ec;
+    launchedFrom.push_back(std::filesystem::current_path(ec).string());
+    if (!launchResult)
+        return false;
+    watched.push_back(std::move(ended));
+    return true;
+}
+
 void FakePlatform::releaseInstanceLock(int handle) {
     releasedLocks.push_back(handle);
     auto it = lockNames.find(handle);

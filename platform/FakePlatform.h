@@ -24,6 +24,9 @@ public:
     std::map<SpecialFolder, std::string> folders;
     std::vector<std::string> launched;     // command lines, in order
     std::vector<std::string> launchedFrom; // current directory at each launch
+    // The argument lists of launchWatchedArguments, in order; their directories go into
+    // launchedFrom too.
+    std::vector<std::vector<std::string>> launchedArguments;
     bool launchResult = true;
     std::string exePath = "/opt/norvi/norvi";
     std::set<std::string> heldLocks; // locks "held by another process"
@@ -55,6 +58,9 @@ public:
     // Recorded in `launched` like launchCommand.
     bool launchWatchedCommand(const std::string& commandLine,
                               std::function<void(int exitCode)> ended) override;
+    // Recorded in `launchedArguments`; its `ended` joins `watched`.
+    bool launchWatchedArguments(const std::vector<std::string>& arguments,
+                                std::function<void(int exitCode)> ended) override;
 
 private:
     int nextHandle_ = 100;

@@ -25,4 +25,9 @@ bool Platform::launchWatchedCommand(const std::string& commandLine,
     return spawnWatched(commandLine, std::move(ended));
 }
 
+bool Platform::launchWatchedArguments(const std::vector<std::string>& arguments,
+                                      std::function<void(int exitCode)> ended) {
+    return spawnWatchedArguments(arguments, std::move(ended));
+}
+
 } // namespace platform

@@ -62,6 +62,10 @@ public:
     // `ended` then never runs. The desktop's way unless a platform has its own.
     virtual bool launchWatchedCommand(const std::string& commandLine,
                                       std::function<void(int exitCode)> ended);
+    // Like launchWatchedCommand, with the program (arguments[0]) and each argument given
+    // on its own, so that blanks in them stay where they are.
+    virtual bool launchWatchedArguments(const std::vector<std::string>& arguments,
+                                        std::function<void(int exitCode)> ended);
 };
 
 // The platform in use: the desktop's unless a test installed its own.

@@ -4,7 +4,14 @@
 #include "platform/MessageBox.h"
 #include "settings/ProgramFolder.h"
 #include "shell/ScriptExitMessages.h"
+#include "shell/Shortcuts.h"
 
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -38,35 +45,82 @@ bool enterProgramFolder() {
     return ::chdir(folder.empty() ? "/" : folder.c_str()) == 0;
 }
 
+std::string runningProgramPath() {
+    std::string path = platform::current().executablePath();
+    const std::string deleted = " (deleted)";
+    // A file that really has such a name is there to be found.
+    if (path.size() > deleted.size() && path.ends_with(deleted) && !platform::fileExists(path))
+        path.resize(path.size() - deleted.size());
+    return path;
+}
+
 ScriptRunResult runShortcutScript(const std::string& name, const std::string& programFile,
-                                  const std::string& flag) {
+                                  const std::string& flag, std::function<void(int)> ended) {
     if (!platform::isRegularFile(inProgramFolder("makeShortcut.sh")))
         return ScriptRunResult::ScriptMissing;
     // Started elsewhere, the script would look for the program in the wrong folder.
     if (!enterProgramFolder())
         return ScriptRunResult::StartFailed;
-    std::string commandLine = "/bin/sh makeShortcut.sh " + name + " " + programFile + " " + flag;
-    return launchCommand(commandLine) ? ScriptRunResult::Started : ScriptRunResult::StartFailed;
+    const std::vector<std::string> arguments = {"/bin/sh", "makeShortcut.sh", name, programFile,
+                                                flag};
+    return platform::current().launchWatchedArguments(arguments, std::move(ended))
+               ? ScriptRunResult::Started
+               : ScriptRunResult::StartFailed;
 }
 
-bool createShortcut(platform::SpecialFolder folder, const std::string& name) {
+void createShortcut(platform::SpecialFolder folder, const std::string& name,
+                    std::function<void(ShortcutCreateResult)> done) {
     std::string flag;
     if (folder == platform::SpecialFolder::Startup)
         flag = "1";
     else if (folder == platform::SpecialFolder::Desktop)
         flag = "0";
     else
-        return false;
-    std::string programFile = platform::fileNamePart(platform::current().executablePath());
-    switch (runShortcutScript(name, programFile, flag)) {
+        return done(ShortcutCreateResult::Failed);
+    const std::string program = runningProgramPath();
+    // The script refuses too; asked first, the user hears why without a script started.
+    if (shortcutPresence(folder, name, program) == ShortcutPresence::Foreign)
+        return done(ShortcutCreateResult::NameTaken);
+    auto ended = [done](int exitCode) {
+        if (exitCode == 0)
+            done(ShortcutCreateResult::Made);
+        else
+            done(exitCode == kShortcutNameTaken ? ShortcutCreateResult::NameTaken
+                                                : ShortcutCreateResult::Failed);
+    };
+    switch (runShortcutScript(name, platform::fileNamePart(program), flag, ended)) {
     case ScriptRunResult::Started:
-        return true;
+        return;
     case ScriptRunResult::ScriptMissing:
         messages::showMessage(kScriptMissing);
-        return false;
+        return done(ShortcutCreateResult::Failed);
     case ScriptRunResult::StartFailed:
         break;
     }
     messages::showMessage(kStartFailed);
-    return false;
+    done(ShortcutCreateResult::Failed);
+}
+
+ShortcutCreateResult createShortcutAndWait(platform::SpecialFolder folder, const std::string& name,
+                                           const std::function<bool()>& ending) {
+    // The outcome may come after this has returned (the program was ending): it then goes
+    // into a result that nobody reads any more.
+    auto outcome = std::make_shared<std::optional<ShortcutCreateResult>>();
+    QEventLoop loop;
+    QPointer<QEventLoop> waiting = &loop;
+    createShortcut(folder, name, [outcome, waiting](ShortcutCreateResult result) {
+        *outcome = result;
+        if (waiting)
+            waiting->quit();
+    });
+    if (outcome->has_value() || ending())
+        return outcome->value_or(ShortcutCreateResult::Failed);
+    QTimer endingLook;
+    QObject::connect(&endingLook, &QTimer::timeout, &loop, [&] {
+        if (ending())
+            loop.quit();
+    });
+    endingLook.start(100);
+    loop.exec();
+    return outcome->value_or(ShortcutCreateResult::Failed);
 }

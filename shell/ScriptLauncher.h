@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 #include "shell/ShortcutResults.h"
 
+#include <functional>
 #include <string>
 
 // Starts the command line (split at blanks, no shell) without waiting for it.
@@ -24,12 +25,32 @@ bool enterProgramFolder();
 // The path of `name` in the program folder.
 std::string inProgramFolder(const std::string& name);
 
-// Starts "/bin/sh makeShortcut.sh NAME PROGRAM FLAG" in the program folder. The parts are
-// not quoted: a name with a blank reaches the script as two arguments.
+// The running program file's path, as its shortcuts start it. A program file replaced while
+// it runs (by a new build) is named by the kernel with " (deleted)" added; the file now
+// under the name is the one to start.
+std::string runningProgramPath();
+
+// The exit code of makeShortcut.sh when the shortcut's name holds a file it did not write.
+inline constexpr int kShortcutNameTaken = 3;
+
+// Starts "/bin/sh makeShortcut.sh NAME PROGRAM FLAG" in the program folder, each word one
+// argument whatever blanks it holds; `ended` gets the script's exit code from the event
+// loop once it has ended, and runs only when the script was Started.
 ScriptRunResult runShortcutScript(const std::string& name, const std::string& programFile,
-                                  const std::string& flag);
+                                  const std::string& flag, std::function<void(int)> ended);
 
 // Has the script create the shortcut `name` for the running program in `folder` (the
-// autostart folder or the desktop; any other folder gives false without a message).
-// True means only that the script was started. Shows its own message on failure.
-bool createShortcut(platform::SpecialFolder folder, const std::string& name);
+// autostart folder or the desktop). `done` runs once with the outcome: from the event loop
+// when the script has ended (Made only when it exited 0), or before this returns when no
+// script was started: for any other folder (Failed), for a name that holds something not
+// known as Norvi's shortcut (NameTaken), or after a message saying why the script could not
+// be started (Failed).
+void createShortcut(platform::SpecialFolder folder, const std::string& name,
+                    std::function<void(ShortcutCreateResult)> done);
+
+// createShortcut, returning its outcome: the event loop runs meanwhile, as it does while a
+// message box is open. `ending`, asked every tenth of a second, tells whether the program
+// has begun to end (a quit request does not end a loop that runs before the program's
+// own); the wait then gives up with Failed.
+ShortcutCreateResult createShortcutAndWait(platform::SpecialFolder folder, const std::string& name,
+                                           const std::function<bool()>& ending);

@@ -4,6 +4,14 @@
 #include "shell/ScriptLauncher.h"
 #include "shell/Shortcuts.h"
 
+namespace {
+
+std::string shortcutPath(platform::SpecialFolder folder, const std::string& name) {
+    return specialFolderPath(folder) + "/" + name;
+}
+
+} // namespace
+
 std::optional<MenuItemStates> menuItemStates(DisplayStateValue displayState) {
     switch (displayState) {
     case DisplayStateValue::Preparing:
@@ -22,8 +30,9 @@ std::optional<MenuItemStates> menuItemStates(DisplayStateValue displayState) {
 
 std::optional<bool> tickFromPresence(platform::SpecialFolder folder,
                                      const std::string& shortcutName, int32_t& setting) {
-    switch (shortcutPresence(folder, shortcutName)) {
+    switch (shortcutPresence(folder, shortcutName, runningProgramPath())) {
     case ShortcutPresence::Absent:
+    case ShortcutPresence::Foreign:
         setting = 0;
         return false;
     case ShortcutPresence::Present:
@@ -35,27 +44,51 @@ std::optional<bool> tickFromPresence(platform::SpecialFolder folder,
     return std::nullopt;
 }
 
-bool toggleShortcutItem(bool tickedBefore, platform::SpecialFolder folder,
-                        const std::string& shortcutName, int32_t& setting, bool showDeleteCode) {
-    if (!tickedBefore) {
-        setting = 1;
-        if (createShortcut(folder, shortcutName)) {
-            messages::showMessage("ショートカットを作成しました。");
-            return true;
-        }
-        setting = 0;
-        messages::showMessage("ショートカットの作成を失敗しました。");
+bool reportShortcutCreation(ShortcutCreateResult result, platform::SpecialFolder folder,
+                            const std::string& shortcutName) {
+    switch (result) {
+    case ShortcutCreateResult::Made:
+        messages::showMessage("ショートカットを作成しました。");
+        return true;
+    case ShortcutCreateResult::NameTaken:
+        messages::showMessage("ショートカットの作成を失敗しました。\n"
+                              "同じ名前のファイルがノルビの作ったショートカットと確認できない"
+                              "ため、置き換えませんでした：\n" +
+                              shortcutPath(folder, shortcutName));
         return false;
+    case ShortcutCreateResult::Failed:
+        break;
     }
-    ShortcutDeleteResult result = deleteShortcut(folder, shortcutName);
+    messages::showMessage("ショートカットの作成を失敗しました。");
+    return false;
+}
+
+void toggleShortcutItem(bool tickedBefore, const ShortcutItem& item,
+                        const std::string& shortcutName) {
+    item.setTick(false);
+    if (!tickedBefore) {
+        createShortcut(item.folder, shortcutName, [item, shortcutName](ShortcutCreateResult r) {
+            const bool made = r == ShortcutCreateResult::Made;
+            *item.setting = made ? 1 : 0;
+            item.setTick(made);
+            reportShortcutCreation(r, item.folder, shortcutName);
+        });
+        return;
+    }
+    ShortcutDeleteResult result = deleteShortcut(item.folder, shortcutName, runningProgramPath());
     if (result == ShortcutDeleteResult::Deleted) {
-        setting = 0;
+        *item.setting = 0;
         messages::showMessage("ショートカットを削除しました。");
-        return false;
+        return;
     }
     // The tick stays cleared; the next opening of the menu sets it from the file again.
-    if (showDeleteCode)
+    if (item.showDeleteCode)
         messages::showMessage(std::to_string(static_cast<int>(result)));
-    messages::showMessage("ショートカットの削除を失敗しました。");
-    return false;
+    if (result == ShortcutDeleteResult::NotNorvis)
+        messages::showMessage("ショートカットの削除を失敗しました。\n"
+                              "ノルビの作ったショートカットと確認できないため、"
+                              "削除しませんでした：\n" +
+                              shortcutPath(item.folder, shortcutName));
+    else
+        messages::showMessage("ショートカットの削除を失敗しました。");
 }

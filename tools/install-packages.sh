@@ -11,7 +11,7 @@ packages="cmake g++ ninja-build pkg-config qt6-base-dev libqt6opengl6-dev qt6-qp
     libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols"
 test_packages="xvfb xauth xdotool trayer openbox imagemagick x11-utils at-spi2-core
     x11-xserver-utils python3 python3-pyatspi python3-xlib dbus-daemon dbus-bin
-    desktop-file-utils locales
+    desktop-file-utils libglib2.0-bin locales
     mutter sway xwayland"
 # Numbers in files and on screen must not follow a session's decimal comma; the tests check
 # that under this locale.

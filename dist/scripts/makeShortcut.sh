@@ -5,6 +5,9 @@
 # file PROGRAM in the current folder (the program folder: norvi starts us there).
 # FLAG 1 puts it into the autostart folder, FLAG 0 onto the desktop. norvi finds and
 # deletes the shortcut later under the same NAME, so the name is never altered.
+# A file already under NAME is replaced only when it is a shortcut this script wrote for
+# the same program file; anything else is left, and the script ends with exit code 3.
+# Other failures end it with exit code 2.
 set -eu
 
 prog=makeShortcut.sh
@@ -98,9 +101,61 @@ exec_argument() {
     printf '%s' "\"$quoted\"" | sed -e 's/\\/\\\\/g'
 }
 
+# The Exec value that starts the program file. GLib looks for the value's first word as a
+# program before it turns %% into %, and finds no file of that name: a path with a % is
+# started through the shell, which gets it as its $0. norvi's shell/ShortcutEntry.cpp
+# knows a shortcut by this value: the two must always agree.
+exec_value() {
+    # shellcheck disable=SC2016 # a literal $0, for the shell the entry starts
+    case $1 in
+        *%*) printf '%s%s' '/bin/sh -c "exec \\"\\$0\\"" ' "$(exec_argument "$1")" ;;
+        *) exec_argument "$1" ;;
+    esac
+}
+
+program_path=$folder/$program
+exec_line=$(exec_value "$program_path")
+# The value written for a path with a % before it was started through the shell.
+plain_exec_line=$(exec_argument "$program_path")
+
+# Whether the file is a shortcut this script wrote for the same program file: a regular
+# file, no link, that begins with the [Desktop Entry] group, whose only Exec key has
+# exec_line or plain_exec_line as its value.
+own_shortcut() {
+    [ -f "$1" ] && [ ! -L "$1" ] || return 1
+    [ "$(wc -c <"$1" | tr -d ' ')" -le 65536 ] || return 1
+    NORVI_EXEC=$exec_line NORVI_PLAIN_EXEC=$plain_exec_line awk '
+        function trim(text) {
+            sub(/^ +/, "", text)
+            sub(/ +$/, "", text)
+            return text
+        }
+        BEGIN { wanted = ENVIRON["NORVI_EXEC"] ""; plain = ENVIRON["NORVI_PLAIN_EXEC"] "" }
+        NR == 1 {
+            if ($0 != "[Desktop Entry]") { bad = 1; exit }
+            next
+        }
+        /^\[/ { exit }
+        {
+            equals = index($0, "=")
+            if (equals == 0 || trim(substr($0, 1, equals - 1)) != "Exec")
+                next
+            keys++
+            value = trim(substr($0, equals + 1))
+            matches = value == wanted || value == plain
+        }
+        END { exit (NR > 0 && !bad && keys == 1 && matches) ? 0 : 1 }
+    ' <"$1"
+}
+
 mkdir -p "$target"
 dest=$target/$name
-[ ! -d "$dest" ] || fail "a folder already has the shortcut's name: $dest"
+if [ -e "$dest" ] || [ -L "$dest" ]; then
+    if ! own_shortcut "$dest"; then
+        printf '%s: %s\n' "$prog" "not a shortcut of this program, left as it is: $dest" >&2
+        exit 3
+    fi
+fi
 
 # Written beside its final place and moved over it, so no half-written shortcut appears.
 tmp=$target/.norvi-shortcut.$$
@@ -116,7 +171,7 @@ trap 'exit 1' HUP INT TERM
     printf 'Type=Application\n'
     printf 'Name=%s\n' 'ノルビ'
     printf 'Comment=%s\n' '写真が立体的に流れるデスクトップの飾り'
-    printf 'Exec=%s\n' "$(exec_argument "$folder/$program")"
+    printf 'Exec=%s\n' "$exec_line"
     printf 'Path=%s\n' "$(string_value "$folder")"
     if [ -f "$folder/norvi.png" ]; then
         printf 'Icon=%s\n' "$(string_value "$folder/norvi.png")"

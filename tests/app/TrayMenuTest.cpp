@@ -74,6 +74,10 @@ protected:
     }
     // The user clicks a check item: Qt flips the tick, then runs the command.
     void click(QAction* item) { item->trigger(); }
+    // What the shortcut script writes for the program.
+    std::string ownShortcut() const {
+        return "[Desktop Entry]\nType=Application\nExec=\"" + programDir + "/norvi\"\n";
+    }
 
     testsupport::TempFolder root;
     const std::string programDir = root / "program";
@@ -146,7 +150,7 @@ TEST_F(TrayMenuTest, ShiftHeldDisablesOnlyTheShowAndSettingsCommands) {
 }
 
 TEST_F(TrayMenuTest, TicksShowWhetherTheShortcutFilesExistWhenTheMenuOpens) {
-    testsupport::writeFile(startupDir + "/" + kShortcut);
+    testsupport::writeFile(startupDir + "/" + kShortcut, ownShortcut());
     form().PopupPopup();
     EXPECT_TRUE(form().N3->isChecked());
     EXPECT_EQ(allocTex.settings.STARTUP, 1);
@@ -155,6 +159,14 @@ TEST_F(TrayMenuTest, TicksShowWhetherTheShortcutFilesExistWhenTheMenuOpens) {
 
     // Deleted by hand while the program runs.
     std::filesystem::remove(startupDir + "/" + kShortcut);
+    form().PopupPopup();
+    EXPECT_FALSE(form().N3->isChecked());
+    EXPECT_EQ(allocTex.settings.STARTUP, 0);
+
+    // A file of the user's under the shortcut's name is not Norvi's shortcut.
+    testsupport::writeFile(startupDir + "/" + kShortcut, "export X=1\n");
+    form().N3->setChecked(true);
+    allocTex.settings.STARTUP = 1;
     form().PopupPopup();
     EXPECT_FALSE(form().N3->isChecked());
     EXPECT_EQ(allocTex.settings.STARTUP, 0);
@@ -202,22 +214,44 @@ TEST_F(TrayMenuTest, ShortcutItemsCreateAndDelete) {
         QAction* item = form().*c.item;
         int32_t& setting = allocTex.settings.*c.setting;
         shown.texts.clear();
-        fake().launched.clear();
+        fake().launchedArguments.clear();
+        fake().watched.clear();
 
         click(item);
+        EXPECT_EQ(fake().launchedArguments.size(), 1u);
+        // Nothing is known before the script has ended.
+        EXPECT_FALSE(item->isChecked());
+        EXPECT_EQ(setting, 0);
+        EXPECT_TRUE(shown.texts.empty());
+        // The fake launcher runs no script; the file the script would make, and its end.
+        testsupport::writeFile(c.folderPath + "/" + kShortcut, ownShortcut());
+        ASSERT_EQ(fake().watched.size(), 1u);
+        fake().watched.back()(0);
         EXPECT_TRUE(item->isChecked());
         EXPECT_EQ(setting, 1);
-        EXPECT_EQ(fake().launched.size(), 1u);
         EXPECT_EQ(shown.texts, std::vector<std::string>{"ショートカットを作成しました。"});
 
-        // The fake launcher runs no script; the file the script would make.
-        testsupport::writeFile(c.folderPath + "/" + kShortcut);
         click(item);
         EXPECT_FALSE(item->isChecked());
         EXPECT_EQ(setting, 0);
         EXPECT_FALSE(std::filesystem::exists(c.folderPath + "/" + kShortcut));
         EXPECT_EQ(shown.texts.back(), "ショートカットを削除しました。");
     }
+}
+
+TEST_F(TrayMenuTest, AFailingScriptLeavesTheItemUnticked) {
+    for (QAction* item : {form().N3, form().N4}) {
+        SCOPED_TRACE(item->objectName().toStdString());
+        fake().watched.clear();
+        shown.texts.clear();
+        click(item);
+        ASSERT_EQ(fake().watched.size(), 1u);
+        fake().watched.back()(2);
+        EXPECT_FALSE(item->isChecked());
+        EXPECT_EQ(shown.texts, std::vector<std::string>{"ショートカットの作成を失敗しました。"});
+    }
+    EXPECT_EQ(allocTex.settings.STARTUP, 0);
+    EXPECT_EQ(allocTex.settings.DESKTOP, 0);
 }
 
 TEST_F(TrayMenuTest, MissingScriptLeavesTheItemUnticked) {

@@ -267,26 +267,12 @@ class FaultsTest(NorviTestCase):
             self.assertEqual(box.text, question)
             self.desktop.answer(box, answer)
             if answer == YES:
-                # Only the start of the script is known to the program.
+                # Said once the script has ended, and made the shortcut.
                 self.expect_message(norvi, CREATED)
         notice = self.desktop.wait_for_message(norvi)
         self.assertTrue(notice.text.startswith(TRAY_NOTICE), notice.text)
         self.desktop.answer(notice, "OK")
         self.desktop.tray_icon(norvi)
-
-    def scripts_running(self):
-        """The shortcut scripts the program has started that are still at work."""
-        running = []
-        for pid in filter(str.isdigit, os.listdir("/proc")):
-            try:
-                with open(f"/proc/{pid}/cmdline", "rb") as file:
-                    argv = file.read().split(b"\0")
-                if len(argv) > 1 and argv[1] == b"makeShortcut.sh" and os.readlink(
-                        f"/proc/{pid}/cwd") == self.folder.path:
-                    running.append(pid)
-            except OSError:
-                continue  # ended while it was looked at
-        return running
 
     def assert_nothing_run(self):
         """No command hidden in a name has run: no file MARKER anywhere the programs and
@@ -306,8 +292,8 @@ class FaultsTest(NorviTestCase):
         return program
 
     def test_hostile_folder_and_shortcut_names_run_nothing(self):
-        # A file name with everything a shell could misread, without a blank (that would
-        # split it): the shortcut gets exactly this name.
+        # A file name with everything a shell could misread (a blank: the next test): the
+        # shortcut gets exactly this name.
         name = f"$(touch${{IFS}}{MARKER});'q'\"d\"`touch${{IFS}}{MARKER}`ノルビ.desktop"
         self.enter_hostile_program_folder()
         self.folder.set_settings(FIRST=1, SHORTCUT=name)
@@ -330,14 +316,15 @@ class FaultsTest(NorviTestCase):
         self.stop_programs()
         self.assert_nothing_run()
 
-    def test_a_shortcut_name_with_a_blank_makes_no_shortcut(self):
-        # Handed over unquoted, the name reaches the script as two words; it refuses them.
+    def test_a_shortcut_name_with_a_blank_is_one_name(self):
+        # Handed over as one argument, not split at the blank: exactly that shortcut.
+        name = f"My $(touch {MARKER}).desktop"
         self.enter_hostile_program_folder()
-        self.folder.set_settings(FIRST=1, SHORTCUT=f"My $(touch {MARKER}).desktop")
+        self.folder.set_settings(FIRST=1, SHORTCUT=name)
         norvi = self.start_norvi()
         self.answer_first_run(norvi, YES, NO)
-        wait_until(lambda: not self.scripts_running(), "the shortcut script to end")
-        self.assertEqual(os.listdir(os.path.join(self.config_home)), [])
+        self.assertEqual(os.listdir(os.path.join(self.config_home, "autostart")), [name])
+        self.assert_entry_starts_the_program(os.path.join(self.config_home, "autostart", name))
         self.assert_nothing_run()
 
     def test_a_shortcut_name_leading_out_of_its_folder_is_refused_at_the_start(self):

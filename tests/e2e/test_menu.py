@@ -143,6 +143,36 @@ class MenuTest(NorviTestCase):
         self.desktop.wait_for_exit(norvi)
         self.assertEqual(self.folder.setting("STARTUP"), "0")
 
+    def test_a_shortcut_is_reported_made_only_when_the_script_succeeded(self):
+        # The script of this program folder fails as it would on a full disk.
+        script = os.path.join(self.folder.path, "makeShortcut.sh")
+        with open(script, "w") as file:
+            file.write("echo 'makeShortcut.sh: no space left' >&2\nexit 2\n")
+        norvi = self.start_quietly()
+        self.desktop.choose(self.menu(norvi), DESKTOP)
+        self.expect_message(norvi, "ショートカットの作成を失敗しました。")
+        self.assertFalse(self.menu(norvi).item(DESKTOP).checked)
+        self.close_menus()
+        self.assertFalse(os.path.exists(self.desktop_shortcut))
+
+    def test_a_file_norvi_did_not_write_is_neither_ticked_nor_replaced(self):
+        # The user's own entry under the shortcut's name.
+        text = '[Desktop Entry]\nType=Application\nName=mine\nExec="/usr/bin/xterm"\n'
+        os.makedirs(os.path.dirname(self.desktop_shortcut))
+        with open(self.desktop_shortcut, "w", encoding="utf-8") as file:
+            file.write(text)
+        norvi = self.start_quietly()
+        menu = self.menu(norvi)
+        self.assertFalse(menu.item(DESKTOP).checked)
+        self.desktop.choose(menu, DESKTOP)
+        self.expect_message(norvi, "ショートカットの作成を失敗しました。\n同じ名前のファイルがノルビの"
+                                   "作ったショートカットと確認できないため、置き換えませんでした：\n"
+                                   + self.desktop_shortcut)
+        self.assertFalse(self.menu(norvi).item(DESKTOP).checked)
+        self.close_menus()
+        with open(self.desktop_shortcut, encoding="utf-8") as file:
+            self.assertEqual(file.read(), text)
+
     def test_settings_dialog_saves_and_asks_before_discarding(self):
         norvi = self.start_quietly(LOOPMS=10000, TIME1=5)
         self.desktop.choose(self.menu(norvi), SETTING)

@@ -10,14 +10,20 @@ DESKTOP_NONE = "デスクトップにショートカットはありません。"
 STARTUP_DELETED = "スタートアップのショートカットを削除しました。"
 STARTUP_NONE = "スタートアップにショートカットはありません。"
 
-ENTRY = "[Desktop Entry]\nType=Application\nName=ノルビ\nExec=/opt/norvi/norvi\n"
+LEFT = ("のショートカットの名前のファイルは、ノルビの作ったショートカットと確認できないため、"
+        "削除しませんでした：\n")
 
 
 class UnlinkTest(NorviTestCase):
-    def put_shortcut(self, path):
+    def put_file(self, path, text):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "w", encoding="utf-8") as file:
-            file.write(ENTRY)
+            file.write(text)
+
+    def put_shortcut(self, path):
+        """What the shortcut script writes for the norvi beside norvi-unlink."""
+        self.put_file(path, "[Desktop Entry]\nType=Application\nName=ノルビ\n"
+                            f'Exec="{self.folder.norvi}"\n')
 
     def run_unlink(self):
         """Runs norvi-unlink, answers its two notices and returns their texts."""
@@ -72,6 +78,28 @@ class UnlinkTest(NorviTestCase):
         self.assertEqual(self.run_unlink(), [DESKTOP_DELETED, STARTUP_NONE])
         self.assertFalse(os.path.exists(os.path.join(desk, SHORTCUT)))
         self.assertTrue(os.path.exists(decoy))
+
+    def test_files_norvi_did_not_write_stay_and_are_named(self):
+        # A desktop that is the home folder holds the user's files; an entry of another
+        # program, or Norvi's of another program folder, is not this Norvi's either.
+        cases = [
+            ("a user's file", "export PATH=$HOME/bin:$PATH\n"),
+            ("another program", '[Desktop Entry]\nType=Application\nExec="/usr/bin/xterm"\n'),
+            ("another program folder",
+             '[Desktop Entry]\nType=Application\nExec="/opt/norvi/norvi"\n'),
+        ]
+        for name, text in cases:
+            with self.subTest(name):
+                self.put_file(self.desktop_shortcut, text)
+                os.makedirs(os.path.dirname(self.autostart_shortcut), exist_ok=True)
+                os.symlink(self.desktop_shortcut, self.autostart_shortcut)
+                self.assertEqual(self.run_unlink(),
+                                 ["デスクトップ" + LEFT + self.desktop_shortcut,
+                                  "スタートアップ" + LEFT + self.autostart_shortcut])
+                with open(self.desktop_shortcut, encoding="utf-8") as file:
+                    self.assertEqual(file.read(), text)
+                self.assertTrue(os.path.islink(self.autostart_shortcut))
+                os.remove(self.autostart_shortcut)
 
 
 if __name__ == "__main__":

@@ -1,14 +1,19 @@
 // Runs dist/scripts/makeShortcut.sh for real in a temporary home.
 #include "platform/LinuxPlatform.h"
+#include "shell/ShortcutEntry.h"
 #include "tests/shell/DesktopEntry.h"
 #include "tests/shell/ScriptRunner.h"
 #include "tests/shell/ShellTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -66,6 +71,9 @@ protected:
     testsupport::ScriptRun make(const std::vector<std::string>& args) {
         return testsupport::runScript(kScript, args, programDir, environment);
     }
+    testsupport::ScriptRun makeIn(const std::string& folder, const std::vector<std::string>& args) {
+        return testsupport::runScript(kScript, args, folder, environment);
+    }
     void setConfigHome(const std::optional<std::string>& value) {
         if (value)
             environment["XDG_CONFIG_HOME"] = *value;
@@ -100,6 +108,9 @@ protected:
     // Everything a shell or a desktop entry could misread, and a trailing blank.
     const std::string programDir =
         root / "a b \"c\" 'd' $(touch pwned); `touch pwned2` \\n ${HOME} 100% ノルビ ";
+    // The same without a percent sign, which the shortcut starts in another way.
+    const std::string noPercentDir =
+        root / "a b \"c\" 'd' $(touch pwned); `touch pwned2` \\n ${HOME} = ノルビ ";
     std::map<std::string, std::string> environment;
     EnvironmentGuard variables;
 };
@@ -113,39 +124,50 @@ struct EntryCase {
 TEST_F(MakeShortcutScript, WritesAValidEntryThatStartsTheProgram) {
     const EntryCase cases[] = {{"autostart", "1", true}, {"desktop", "0", false}};
     setConfigHome(root / "config");
+    fs::create_directories(noPercentDir);
+    testsupport::writeFile(noPercentDir + "/norvi.png");
     const auto validator = findProgram("desktop-file-validate");
     ASSERT_TRUE(validator) << "desktop-file-validate (package desktop-file-utils) is not installed";
-    for (const EntryCase& c : cases) {
-        SCOPED_TRACE(c.label);
-        const std::string folder = c.autostart ? root / "config/autostart" : home + "/Desktop";
-        const testsupport::ScriptRun run = make({kName, "norvi", c.flag});
-        ASSERT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(namesIn(folder), std::set<std::string>{kName}); // no temporary file left
-        const std::string path = folder + "/" + kName;
+    for (const std::string& dir : {programDir, noPercentDir})
+        for (const EntryCase& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + " for " + dir);
+            const std::string folder = c.autostart ? root / "config/autostart" : home + "/Desktop";
+            fs::remove_all(folder);
+            const testsupport::ScriptRun run = makeIn(dir, {kName, "norvi", c.flag});
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_EQ(namesIn(folder), std::set<std::string>{kName}); // no temporary file left
+            const std::string path = folder + "/" + kName;
 
-        auto keys = desktopentry::parse(readText(path));
-        ASSERT_TRUE(keys) << readText(path);
-        EXPECT_EQ((*keys)["Type"], "Application");
-        EXPECT_EQ((*keys)["Name"], "ノルビ");
-        EXPECT_EQ((*keys)["Terminal"], "false");
-        auto exec = desktopentry::unescapeString((*keys)["Exec"]);
-        ASSERT_TRUE(exec);
-        EXPECT_EQ(desktopentry::execArguments(*exec),
-                  std::optional(std::vector<std::string>{programDir + "/norvi"}))
-            << (*keys)["Exec"];
-        EXPECT_EQ(desktopentry::unescapeString((*keys)["Path"]), programDir);
-        EXPECT_EQ(desktopentry::unescapeString((*keys)["Icon"]), programDir + "/norvi.png");
-        EXPECT_EQ(keys->count("X-GNOME-Autostart-enabled") ? (*keys)["X-GNOME-Autostart-enabled"]
-                                                           : "",
-                  c.autostart ? "true" : "");
-        const bool executable =
-            (fs::status(path).permissions() & fs::perms::owner_exec) != fs::perms::none;
-        EXPECT_EQ(executable, !c.autostart); // desktops launch only executable entries
+            auto keys = desktopentry::parse(readText(path));
+            ASSERT_TRUE(keys) << readText(path);
+            EXPECT_EQ((*keys)["Type"], "Application");
+            EXPECT_EQ((*keys)["Name"], "ノルビ");
+            EXPECT_EQ((*keys)["Terminal"], "false");
+            auto exec = desktopentry::unescapeString((*keys)["Exec"]);
+            ASSERT_TRUE(exec);
+            // A path with a % is handed to the shell as its $0; the shell starts it unchanged.
+            std::vector<std::string> started = {dir + "/norvi"};
+            if (dir.find('%') != std::string::npos)
+                started.insert(started.begin(), {"/bin/sh", "-c", "exec \"$0\""});
+            EXPECT_EQ(desktopentry::execArguments(*exec), std::optional(started))
+                << (*keys)["Exec"];
+            // norvi knows the shortcut as its own by that very line.
+            EXPECT_EQ((*keys)["Exec"], shortcutExecValue(dir + "/norvi"));
+            EXPECT_TRUE(startsProgram(readText(path), dir + "/norvi"));
+            EXPECT_EQ(desktopentry::unescapeString((*keys)["Path"]), dir);
+            EXPECT_EQ(desktopentry::unescapeString((*keys)["Icon"]), dir + "/norvi.png");
+            EXPECT_EQ(keys->count("X-GNOME-Autostart-enabled")
+                          ? (*keys)["X-GNOME-Autostart-enabled"]
+                          : "",
+                      c.autostart ? "true" : "");
+            const bool executable =
+                (fs::status(path).permissions() & fs::perms::owner_exec) != fs::perms::none;
+            EXPECT_EQ(executable, !c.autostart); // desktops launch only executable entries
 
-        auto validated = testsupport::runProgram({*validator, path}, root.path, environment);
-        EXPECT_EQ(validated.exitCode, 0) << validated.out << validated.err;
-        EXPECT_EQ(validated.out + validated.err, "");
-    }
+            auto validated = testsupport::runProgram({*validator, path}, root.path, environment);
+            EXPECT_EQ(validated.exitCode, 0) << validated.out << validated.err;
+            EXPECT_EQ(validated.out + validated.err, "");
+        }
     expectNothingRun();
 }
 
@@ -227,8 +249,7 @@ TEST_F(MakeShortcutScript, RefusesWhatWouldMisplaceTheShortcut) {
         {"empty name", {"", "norvi", "0"}},
         {"dot", {".", "norvi", "1"}},
         {"dot dot", {"..", "norvi", "1"}},
-        // norvi does not quote a name with a blank; the script sees two arguments.
-        {"name split at a blank", {"My", "Norvi.desktop", "norvi", "1"}},
+        {"four arguments", {"My", "Norvi.desktop", "norvi", "1"}},
         {"too few arguments", {kName, "norvi"}},
         {"unknown flag", {kName, "norvi", "2"}},
         {"empty program", {kName, "", "0"}},
@@ -255,27 +276,107 @@ TEST_F(MakeShortcutScript, RefusesAProgramFolderWithAControlCharacter) {
     EXPECT_EQ(everything(), before);
 }
 
-TEST_F(MakeShortcutScript, ReplacesAnEarlierShortcutWhole) {
+TEST_F(MakeShortcutScript, ReplacesAnEarlierShortcutOfTheSameProgramWhole) {
     const std::string desktop = home + "/Desktop";
-    const std::string moved = root / "moved";
-    fs::create_directories(moved);
+    const std::string path = desktop + "/" + kName;
+    fs::remove(programDir + "/norvi.png");
     ASSERT_EQ(make({kName, "norvi", "0"}).exitCode, 0);
-    ASSERT_EQ(testsupport::runScript(kScript, {kName, "norvi", "0"}, moved, environment).exitCode,
-              0);
+    testsupport::writeFile(programDir + "/norvi.png");
+    ASSERT_EQ(make({kName, "norvi", "0"}).exitCode, 0);
     EXPECT_EQ(namesIn(desktop), std::set<std::string>{kName});
-    auto keys = desktopentry::parse(readText(desktop + "/" + kName));
+    auto keys = desktopentry::parse(readText(path));
     ASSERT_TRUE(keys);
-    EXPECT_EQ(desktopentry::unescapeString((*keys)["Path"]), moved);
+    EXPECT_EQ(desktopentry::unescapeString((*keys)["Icon"]), programDir + "/norvi.png");
+
+    // What the script wrote for a path with a % before it started such paths through the
+    // shell is the program's too.
+    std::string plainExec = (*keys)["Exec"];
+    const std::string throughShell = R"(/bin/sh -c "exec \\"\\$0\\"" )";
+    ASSERT_EQ(plainExec.rfind(throughShell, 0), 0u) << plainExec;
+    plainExec.erase(0, throughShell.size());
+    testsupport::writeFile(path, "[Desktop Entry]\nType=Application\nExec=" + plainExec + "\n");
+    ASSERT_EQ(make({kName, "norvi", "0"}).exitCode, 0);
+    EXPECT_EQ(readText(path).find("Type=Application\nExec=\""), std::string::npos);
+    EXPECT_TRUE(startsProgram(readText(path), programDir + "/norvi"));
 }
 
-TEST_F(MakeShortcutScript, LeavesAFolderOfTheSameNameAlone) {
-    const std::string taken = home + "/Desktop/" + kName;
-    fs::create_directories(taken);
-    const std::set<std::string> before = everything();
-    const testsupport::ScriptRun run = make({kName, "norvi", "0"});
-    EXPECT_NE(run.exitCode, 0);
-    EXPECT_NE(run.err, "");
-    EXPECT_EQ(everything(), before);
+// Only a file that this script wrote for the same program file is replaced: a user's file
+// under the shortcut's name (a desktop that is the home folder, a SHORTCUT of .bashrc)
+// stays as it is, whatever it is.
+TEST_F(MakeShortcutScript, LeavesWhatItDidNotWriteAndSaysSo) {
+    const std::string desktop = home + "/Desktop";
+    const std::string path = desktop + "/" + kName;
+    const std::string moved = root / "moved";
+    fs::create_directories(moved);
+    const std::string userFile = root / "user.desktop";
+    struct Case {
+        const char* label;
+        std::function<void()> prepare;
+    };
+    const Case cases[] = {
+        {"a user's file", [&] { testsupport::writeFile(path, "export PATH=$HOME/bin:$PATH\n"); }},
+        {"another program's entry",
+         [&] { testsupport::writeFile(path, "[Desktop Entry]\nExec=\"/usr/bin/xterm\"\n"); }},
+        {"the shortcut of the program in another folder",
+         [&] {
+             ASSERT_EQ(makeIn(moved, {kName, "norvi", "0"}).exitCode, 0);
+         }},
+        {"a link to a user file that holds the very shortcut",
+         [&] {
+             ASSERT_EQ(make({kName, "norvi", "0"}).exitCode, 0);
+             fs::rename(path, userFile);
+             fs::create_symlink(userFile, path);
+         }},
+        {"a dangling link", [&] { fs::create_symlink(root / "gone", path); }},
+        // Opened, it would keep the script waiting for a writer.
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"a folder", [&] { testsupport::writeFile(path + "/inside"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(desktop);
+        fs::remove_all(userFile);
+        fs::create_directories(desktop);
+        c.prepare();
+        const auto before = testsupport::snapshot(root.path);
+        const testsupport::ScriptRun run = make({kName, "norvi", "0"});
+        EXPECT_EQ(run.exitCode, 3);
+        EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
+        EXPECT_EQ(testsupport::snapshot(root.path), before);
+    }
+}
+
+// The shortcut as GLib's launcher (GNOME's, and gio's) starts it: a stand-in program that
+// tells how it was started. A % in the folder once made GLib refuse the whole entry.
+TEST_F(MakeShortcutScript, GLibStartsTheProgramFromTheShortcut) {
+    const auto gio = findProgram("gio");
+    ASSERT_TRUE(gio) << "gio (package libglib2.0-bin) is not installed";
+    setConfigHome(root / "config");
+    const std::string told = home + "/started";
+    const std::string folders[] = {
+        root / "plain", root / "100% ノルビ", root / "a b \"c\" 'q' %% %s 50%",
+        programDir,     noPercentDir,
+    };
+    for (const std::string& dir : folders) {
+        SCOPED_TRACE(dir);
+        fs::create_directories(dir);
+        testsupport::writeFile(dir + "/norvi", "#!/bin/sh\nprintf '%s' \"$0\" >\"$HOME/t\"\n"
+                                               "mv \"$HOME/t\" \"$HOME/started\"\n");
+        fs::permissions(dir + "/norvi", fs::perms::owner_all);
+        fs::remove(told);
+        fs::remove(home + "/Desktop/" + kName); // another folder's, which would stay
+        ASSERT_EQ(makeIn(dir, {kName, "norvi", "0"}).exitCode, 0);
+
+        const auto launched = testsupport::runProgram({*gio, "launch", home + "/Desktop/" + kName},
+                                                      home, environment);
+        ASSERT_EQ(launched.exitCode, 0) << launched.err;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!fs::exists(told) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(fs::exists(told)) << "the program was not started";
+        EXPECT_EQ(readText(told), dir + "/norvi");
+    }
+    expectNothingRun();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// Small helpers for the shell and unlink tests: a temporary folder, the current directory
-// put back after a test, and the message boxes captured instead of shown.
+// Small helpers for the shell and unlink tests: a temporary folder, files written and all
+// of a folder looked at, the current directory put back after a test, and the message
+// boxes captured instead of shown.
 #pragma once
 
 #include "tests/support/TempFolder.h"
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,6 +24,26 @@ using testsupport::TempFolder;
 inline void writeFile(const std::string& path, const std::string& text = "x") {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << text;
+}
+
+// Every path under `folder`, links not followed, with what it is: a file's bytes, where a
+// link leads, or the kind of anything else. Pipes are not opened.
+inline std::map<std::string, std::string> snapshot(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string path = entry.path().string();
+        const fs::file_status status = entry.symlink_status();
+        if (fs::is_symlink(status))
+            found[path] = "link to " + fs::read_symlink(entry.path()).string();
+        else if (fs::is_regular_file(status))
+            found[path] = "file " + readBytes(path);
+        else if (fs::is_directory(status))
+            found[path] = "folder";
+        else
+            found[path] = "other";
+    }
+    return found;
 }
 
 class CurrentDirectoryGuard {

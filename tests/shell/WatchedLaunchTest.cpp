@@ -1,8 +1,11 @@
-// The desktop's watched start of a command: it returns while the command still runs, and
-// the command's end reaches the event loop once, with its exit code.
+// The desktop's watched start of a command or of an argument list: it returns while the
+// program still runs, and the program's end reaches the event loop once, with its exit code.
 #include "platform/ChildProcess.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "tests/support/TestApplication.h"
+
+#include <QEventLoop>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -76,10 +79,51 @@ TEST_F(WatchedLaunch, ReturnsWhileTheCommandStillRuns) {
     EXPECT_EQ(ended, 7);
 }
 
+// A message box about the end runs an event loop of its own, in which the end is still
+// there to be seen; it is reported once, and the watch goes without harm.
+TEST_F(WatchedLaunch, AnEndReportedWhileAnEventLoopRunsInsideIsReportedOnce) {
+    const std::vector<std::string> arguments = {"/bin/sh", "-c", "exit 4"};
+    std::vector<int> reports;
+    ASSERT_TRUE(platform::spawnWatchedArguments(arguments, [&reports](int code) {
+        reports.push_back(code);
+        QEventLoop box;
+        QTimer::singleShot(300, &box, &QEventLoop::quit);
+        box.exec();
+    }));
+    ASSERT_TRUE(runEventsUntil([&] { return !reports.empty(); }));
+    bool laterEnded = false;
+    ASSERT_TRUE(
+        platform::spawnWatchedArguments(arguments, [&laterEnded](int) { laterEnded = true; }));
+    ASSERT_TRUE(runEventsUntil([&] { return laterEnded; }));
+    EXPECT_EQ(reports, std::vector<int>{4});
+}
+
+// Each argument reaches the program as it is: blanks, quotes and an empty one included.
+TEST_F(WatchedLaunch, ArgumentsReachTheProgramWhole) {
+    const std::string out = root / "args";
+    const std::vector<std::string> arguments = {
+        "/bin/sh",
+        "-c",
+        "for a in \"$@\"; do printf '[%s]' \"$a\"; done >\"$0\"",
+        out,
+        "My Norvi.desktop",
+        "",
+        " a  b ",
+        "it's \"quoted\" $HOME"};
+    std::optional<int> ended;
+    ASSERT_TRUE(platform::spawnWatchedArguments(arguments, [&ended](int code) { ended = code; }));
+    ASSERT_TRUE(runEventsUntil([&] { return ended.has_value(); }));
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(testsupport::readBytes(out), "[My Norvi.desktop][][ a  b ][it's \"quoted\" $HOME]");
+}
+
 TEST_F(WatchedLaunch, AProgramThatCannotStartIsRefused) {
     bool called = false;
     EXPECT_FALSE(platform::spawnWatched(root / "no-such-program", [&](int) { called = true; }));
     EXPECT_FALSE(platform::spawnWatched("", [&](int) { called = true; }));
+    EXPECT_FALSE(platform::spawnWatchedArguments({}, [&](int) { called = true; }));
+    EXPECT_FALSE(platform::spawnWatchedArguments({root / "no such program", "x"},
+                                                 [&](int) { called = true; }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(called);
 }

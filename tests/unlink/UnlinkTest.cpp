@@ -1,4 +1,5 @@
 #include "platform/FakePlatform.h"
+#include "tests/settings/TestFiles.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "unlink/TForm2.h"
 #include "unlink/UnlinkShortcuts.h"
@@ -19,8 +20,25 @@ const std::string kStartupNone = "スタートアップにショートカット�
 const std::string kStartupDeleted = "スタートアップのショートカットを削除しました。";
 const std::string kStartupFailed = "スタートアップのショートカットの削除を失敗しました。";
 
+const std::string kDesktopLeft = "デスクトップのショートカットの名前のファイルは、ノルビの作った"
+                                 "ショートカットと確認できないため、削除しませんでした：\n";
+const std::string kStartupLeft = "スタートアップのショートカットの名前のファイルは、ノルビの作った"
+                                 "ショートカットと確認できないため、削除しませんでした：\n";
+
 // What lies under the built-in name in a folder, or that the folder is unknown.
-enum class Slot { Unknown, Empty, Shortcut, Undeletable };
+enum class Slot {
+    Unknown,
+    Empty,
+    Shortcut,    // written by the shortcut script for the norvi beside norvi-unlink
+    Undeletable, // Norvi's shortcut in a folder that refuses the deletion
+    UserFile,    // anything else: a file of the user's,
+    OtherEntry,  // a desktop entry that starts another program,
+    Link,        // a link to a file that holds Norvi's shortcut
+};
+
+// What the script writes for the program beside norvi-unlink (the fake's /opt/norvi).
+const std::string kOwnShortcut = "[Desktop Entry]\nType=Application\nName=ノルビ\n"
+                                 "Exec=\"/opt/norvi/norvi\"\nPath=/opt/norvi\n";
 
 class UnlinkTest : public ::testing::Test {
 protected:
@@ -43,10 +61,26 @@ protected:
             platform.fake.folders.erase(folder);
         else
             platform.fake.folders[folder] = folders[folder];
-        if (slot == Slot::Shortcut)
-            testsupport::writeFile(shortcut(folder));
-        if (slot == Slot::Undeletable) // unlink(2) refuses folders, even to root
-            testsupport::writeFile(shortcut(folder) + "/inside");
+        if (slot == Slot::Shortcut || slot == Slot::Undeletable)
+            testsupport::writeFile(shortcut(folder), kOwnShortcut);
+        if (slot == Slot::UserFile)
+            testsupport::writeFile(shortcut(folder), "export X=1\n");
+        if (slot == Slot::OtherEntry)
+            testsupport::writeFile(shortcut(folder), "[Desktop Entry]\nExec=\"/usr/bin/xterm\"\n");
+        if (slot == Slot::Link) {
+            testsupport::writeFile(root / "user.desktop", kOwnShortcut);
+            std::filesystem::create_symlink(root / "user.desktop", shortcut(folder));
+        }
+    }
+    // A folder the test may no longer write to: root ignores its permissions unless told.
+    void makeReadOnly(SpecialFolder folder) {
+        std::filesystem::permissions(folders[folder], std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::remove);
+    }
+    void makeWritable() {
+        for (auto& [folder, path] : folders)
+            std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::add);
     }
     bool othersKept() {
         for (auto& [folder, path] : folders)
@@ -80,21 +114,53 @@ TEST_F(UnlinkTest, OneMessagePerFolderDesktopFirst) {
         {"startup unknown", Slot::Shortcut, Slot::Unknown, {kDesktopDeleted, kStartupFailed}},
         {"desktop undeletable", Slot::Undeletable, Slot::Empty, {kDesktopFailed, kStartupNone}},
         {"startup undeletable", Slot::Empty, Slot::Undeletable, {kDesktopNone, kStartupFailed}},
+        {"a user's file on the desktop",
+         Slot::UserFile,
+         Slot::Shortcut,
+         {kDesktopLeft + shortcut(SpecialFolder::Desktop), kStartupDeleted}},
+        {"another program's entry in autostart",
+         Slot::Empty,
+         Slot::OtherEntry,
+         {kDesktopNone, kStartupLeft + shortcut(SpecialFolder::Startup)}},
+        {"links in both",
+         Slot::Link,
+         Slot::Link,
+         {kDesktopLeft + shortcut(SpecialFolder::Desktop),
+          kStartupLeft + shortcut(SpecialFolder::Startup)}},
     };
     for (const UnlinkCase& c : cases) {
         SCOPED_TRACE(c.label);
         prepare(SpecialFolder::Desktop, c.desktop);
         prepare(SpecialFolder::Startup, c.startup);
+        std::map<SpecialFolder, std::string> before;
+        for (auto [folder, slot] : {std::pair{SpecialFolder::Desktop, c.desktop},
+                                    std::pair{SpecialFolder::Startup, c.startup}}) {
+            if (slot == Slot::Undeletable)
+                makeReadOnly(folder);
+            before[folder] = testsupport::readBytes(shortcut(folder));
+        }
         shown.texts.clear();
 
-        EXPECT_EQ(remover::unlinkShortcuts(), c.messages);
+        {
+            testfiles::PermissionsEnforced enforced; // root, as in CI, too
+            EXPECT_EQ(remover::unlinkShortcuts(), c.messages);
+        }
+        makeWritable();
         EXPECT_EQ(shown.texts, c.messages);
         for (auto [folder, slot] : {std::pair{SpecialFolder::Desktop, c.desktop},
                                     std::pair{SpecialFolder::Startup, c.startup}}) {
-            // Only the undeletable entry stays.
-            const bool stays = slot == Slot::Undeletable;
-            EXPECT_EQ(std::filesystem::exists(shortcut(folder)), stays);
+            // Only what could not be deleted and what is not Norvi's stays, as it was.
+            const bool stays =
+                slot != Slot::Unknown && slot != Slot::Empty && slot != Slot::Shortcut;
+            EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(shortcut(folder))),
+                      stays);
+            if (stays) {
+                EXPECT_EQ(testsupport::readBytes(shortcut(folder)), before[folder]);
+            }
         }
+        EXPECT_EQ(testsupport::readBytes(root / "user.desktop"),
+                  c.desktop == Slot::Link || c.startup == Slot::Link ? kOwnShortcut : "");
+        std::filesystem::remove(root / "user.desktop");
         EXPECT_TRUE(othersKept());
     }
 }
