@@ -14,6 +14,7 @@ gets its own user folders (`user_folders`) and ends its programs (`stop_programs
 """
 
 import os
+import pwd
 import shutil
 import signal
 import subprocess
@@ -66,6 +67,41 @@ def _read_line(fd, what):
 
     wait_until(line_complete, f"{what} to start")
     return data.decode().strip()
+
+
+def as_user(user):
+    """The prefix that runs a command as `user` (None: as this process's user)."""
+    if user is None or user == pwd.getpwuid(os.geteuid()).pw_name:
+        return ["setpriv"]
+    return ["setpriv", f"--reuid={user}", f"--regid={user}", "--init-groups"]
+
+
+def system_user(name, purpose):
+    """The system account `name` with a group of its own, made on first use (as root);
+    `purpose` says in a failure what it was wanted for."""
+    try:
+        pwd.getpwnam(name)
+    except KeyError:
+        # A named user: an X server and setpriv take it by name.
+        result = subprocess.run(
+            ["useradd", "--system", "--user-group", "--no-create-home", "--home-dir",
+             "/nonexistent", "--shell", "/usr/sbin/nologin", name],
+            capture_output=True, text=True)
+        try:
+            pwd.getpwnam(name)  # made now, or by a parallel run meanwhile
+        except KeyError:
+            raise AssertionError(f"could not make the user {name} {purpose}: "
+                                 f"{result.stderr.strip()}") from None
+    return name
+
+
+def give_to(path, user):
+    """Makes `user` the owner of `path` and everything below it (links themselves)."""
+    account = pwd.getpwnam(user)
+    os.lchown(path, account.pw_uid, account.pw_gid)
+    for folder, folders, files in os.walk(path):
+        for name in folders + files:
+            os.lchown(os.path.join(folder, name), account.pw_uid, account.pw_gid)
 
 
 def spawn_group(argv, log_path, env, cwd, pass_fds=(), setpriv=("setpriv",)):
@@ -132,9 +168,16 @@ class StartedInWith:
 
 
 class Desktop(StartedInWith):
-    def __init__(self, width=1280, height=1024, server_args=()):
+    """The desktop of one user's programs: this process's, or `bus_user`'s. Xvfb, started
+    without an authorization file, lets any local user's programs in; the session bus, and
+    the accessibility bus it starts, only their own user's (and the accessibility bus also
+    root's, so a test run as root still reads the programs' windows): `bus_user` runs them
+    for programs started as that user."""
+
+    def __init__(self, width=1280, height=1024, server_args=(), bus_user=None):
         self.size = (width, height)
         self._server_args = list(server_args)
+        self._bus_user = bus_user
         self._processes = {}  # Popen -> name; each leads its own process group
         self._programs = []  # the programs under test among them
         self._started = 0
@@ -158,6 +201,11 @@ class Desktop(StartedInWith):
             "GSETTINGS_BACKEND": "memory",
             **self.user_folders(os.path.join(self.root, "desktop")),
         }
+        if self._bus_user is not None:
+            # The buses run in the desktop's HOME and runtime folder, which become their
+            # user's; that user's programs reach their own folders below the root.
+            os.chmod(self.root, 0o711)
+            give_to(os.path.join(self.root, "desktop"), self._bus_user)
 
         # The server's own screen saver would count as a running screen saver (no show
         # starts, a running one stops) once it kicks in after ten idle minutes: "-s 0".
@@ -169,11 +217,12 @@ class Desktop(StartedInWith):
         self._running(xvfb)
         self.x = XServer(self.env["DISPLAY"])
         _, self.env["DBUS_SESSION_BUS_ADDRESS"] = self._start_with_pipe(
-            ["dbus-daemon", "--session", "--nofork", "--print-address={fd}"], "dbus-daemon")
+            ["dbus-daemon", "--session", "--nofork", "--print-address={fd}"], "dbus-daemon",
+            user=self._bus_user)
         # The session bus starts the accessibility bus on this first request.
         self.a11y_address = self.tool(
             ["dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus",
-             "/org/a11y/bus", "org.a11y.Bus.GetAddress"]).strip()
+             "/org/a11y/bus", "org.a11y.Bus.GetAddress"], user=self._bus_user).strip()
 
         self._start_window_manager()
         self.start_tray()
@@ -236,9 +285,9 @@ class Desktop(StartedInWith):
     def _stop(self, process):
         stop_process_group(process, self._processes.pop(process))
 
-    def _spawn(self, argv, name, env=None, cwd=None, pass_fds=()):
+    def _spawn(self, argv, name, env=None, cwd=None, pass_fds=(), user=None):
         process = spawn_group(argv, os.path.join(self.logs, f"{name}.log"), env or self.env,
-                              cwd or self.root, pass_fds)
+                              cwd or self.root, pass_fds, setpriv=as_user(user))
         self._processes[process] = name
         return process
 
@@ -249,8 +298,10 @@ class Desktop(StartedInWith):
         raise AssertionError(f"{self.name(process)} ended ({process.returncode}) on display "
                              f"{self.env.get('DISPLAY')}:\n{self.program_log(process)}")
 
-    def _start_with_pipe(self, argv, name):
-        return start_with_pipe(self._spawn, argv, name)
+    def _start_with_pipe(self, argv, name, user=None):
+        return start_with_pipe(
+            lambda argv, name, pass_fds: self._spawn(argv, name, pass_fds=pass_fds, user=user),
+            argv, name)
 
     def _wait(self, predicate, what, timeout):
         """wait_until, with a screenshot of the desktop when it times out."""
@@ -267,8 +318,11 @@ class Desktop(StartedInWith):
 
     # --- tools --------------------------------------------------------------------------
 
-    def tool(self, argv, check=True):
-        """Runs a short command-line tool on this desktop and returns its output."""
+    def tool(self, argv, check=True, user=None):
+        """Runs a short command-line tool on this desktop (as `user`) and returns its
+        output."""
+        if user is not None:
+            argv = [*as_user(user), "--", *argv]
         result = subprocess.run(argv, env=self.env, capture_output=True, text=True,
                                 timeout=DEFAULT_TIMEOUT)
         if check and result.returncode != 0:
@@ -296,8 +350,9 @@ class Desktop(StartedInWith):
             os.makedirs(env[key], mode=0o700, exist_ok=True)
         return env
 
-    def start(self, program, cwd=None, env=None):
-        """Starts a program on this desktop; `stop_programs` or closing ends it."""
+    def start(self, program, cwd=None, env=None, user=None):
+        """Starts a program on this desktop, as `user` (None: this process's user);
+        `stop_programs` or closing ends it."""
         if not os.access(program, os.X_OK):
             raise AssertionError(f"no program {program}: build norvi, norvi-unlink and "
                                  f"program_folder first")
@@ -315,7 +370,7 @@ class Desktop(StartedInWith):
         program_env.update(env or {})
         self._started += 1
         process = self._spawn([program], f"{os.path.basename(program)}.{self._started}",
-                              env=program_env, cwd=cwd)
+                              env=program_env, cwd=cwd, user=user)
         self._programs.append(process)
         return process
 

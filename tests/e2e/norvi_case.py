@@ -9,7 +9,7 @@ import tempfile
 import time
 import unittest
 
-from desktop import DEFAULT_TIMEOUT, Desktop
+from desktop import DEFAULT_TIMEOUT, Desktop, give_to
 from program_folder import ProgramFolder
 
 LOCK_NAME = "4D9FCF64-25B6-4bf8-AD86-79CA254ACF3A.lock"
@@ -35,11 +35,14 @@ class NorviTestCase(unittest.TestCase):
 
     # Settings of a quiet start: no first-run questions, straight into the tray.
     TRAY_START = {"FIRST": 0}
+    # The user the programs run as (None: this process's user): it owns the folders that
+    # `new_user` makes and the desktop's session bus.
+    program_user = None
 
     @classmethod
     def setUpClass(cls):
         cls.program_dir = program_dir()
-        cls.desktop = cls.enterClassContext(Desktop())
+        cls.desktop = cls.enterClassContext(Desktop(bus_user=cls.program_user))
 
     def setUp(self):
         self.addCleanup(self.stop_programs)
@@ -53,6 +56,8 @@ class NorviTestCase(unittest.TestCase):
         self.config_home = self.user_env["XDG_CONFIG_HOME"]
         self.runtime_dir = self.user_env["XDG_RUNTIME_DIR"]
         self.folder = ProgramFolder(self.program_dir, root)
+        if self.program_user is not None:
+            give_to(root, self.program_user)
 
     def stop_programs(self):
         for name, text in self.desktop.stop_programs().items():
@@ -96,7 +101,8 @@ class NorviTestCase(unittest.TestCase):
         return self.start(self.folder.norvi)
 
     def start(self, program):
-        return self.desktop.start(program, cwd=self.home, env=self.user_env)
+        return self.desktop.start(program, cwd=self.home, env=self.user_env,
+                                  user=self.program_user)
 
     def start_in_tray(self, **settings):
         """Starts norvi without the first-run questions and waits for its tray icon."""

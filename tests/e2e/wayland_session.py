@@ -33,8 +33,8 @@ import time
 from gi.repository import Gio, GLib
 from Xlib import error as xerror
 
-from desktop import (DEFAULT_TIMEOUT, Desktop, StartedInWith, spawn_group, start_with_pipe,
-                     stop_process_group, wait_until)
+from desktop import (DEFAULT_TIMEOUT, Desktop, StartedInWith, as_user, spawn_group,
+                     start_with_pipe, stop_process_group, system_user, wait_until)
 from xserver import XServer
 
 SESSION_USER = "norvi-e2e"
@@ -60,20 +60,8 @@ def _session_user():
     """The user the compositor runs as: this one, unless that is root."""
     if os.geteuid() != 0:
         return pwd.getpwuid(os.geteuid()).pw_name
-    try:
-        pwd.getpwnam(SESSION_USER)
-    except KeyError:
-        # A named user: XWayland admits its own user by name only.
-        result = subprocess.run(
-            ["useradd", "--system", "--user-group", "--no-create-home", "--home-dir",
-             "/nonexistent", "--shell", "/usr/sbin/nologin", SESSION_USER],
-            capture_output=True, text=True)
-        try:
-            pwd.getpwnam(SESSION_USER)  # made now, or by a parallel run meanwhile
-        except KeyError:
-            raise AssertionError(f"could not make the user {SESSION_USER} to run sway: "
-                                 f"{result.stderr.strip()}") from None
-    return SESSION_USER
+    # A named user: XWayland admits its own user by name only.
+    return system_user(SESSION_USER, "to run sway")
 
 
 def live_group_members(group):
@@ -150,16 +138,9 @@ class WaylandSession(StartedInWith):
 
     # --- processes ----------------------------------------------------------------------
 
-    @staticmethod
-    def _as_user(user):
-        """The prefix that runs a command as `user` (None: as this process's user)."""
-        if user is None or user == pwd.getpwuid(os.geteuid()).pw_name:
-            return ["setpriv"]
-        return ["setpriv", f"--reuid={user}", f"--regid={user}", "--init-groups"]
-
     def _spawn(self, argv, name, env=None, user=None, pass_fds=()):
         process = spawn_group(argv, os.path.join(self.logs, f"{name}.log"), env or self.env,
-                              self.root, pass_fds, setpriv=self._as_user(user))
+                              self.root, pass_fds, setpriv=as_user(user))
         self._processes[process] = name
         return process
 
@@ -199,7 +180,7 @@ class WaylandSession(StartedInWith):
 
     def tool(self, argv, user=None, check=True):
         """Runs a short command-line tool in this session and returns its output."""
-        result = subprocess.run([*self._as_user(user), "--", *argv], env=self.env,
+        result = subprocess.run([*as_user(user), "--", *argv], env=self.env,
                                 capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
         if check and result.returncode != 0:
             raise AssertionError(f"{' '.join(argv)} failed ({result.returncode}): "
