@@ -31,7 +31,7 @@ protected:
     // Photos named 00.dat, 01.dat, ... and a few files that are not photos.
     void addPhotos(int count) {
         for (int i = 0; i < count; ++i) {
-            const std::string name = (i < 10 ? "0" : "") + std::to_string(i) + ".dat";
+            const std::string name = std::string(i < 10 ? "0" : "") + std::to_string(i) + ".dat";
             writeBytes(settings.photoFolderPath + "/" + name, "photo");
         }
         writeBytes(settings.photoFolderPath + "/readme.txt", "text");

@@ -90,7 +90,7 @@ TEST_F(ConvertNewPhotosTest, NoPhotoIsLostWhateverTheOrderOfFailures) {
     // each new photo ends up either plain under ".bmp" or scrambled under ".dat".
     makeBmpFolder();
     for (int i = 0; i < 8; ++i)
-        writeBytes(inBmp("p" + std::to_string(i) + ".bmp"), photoBytes(i));
+        writeBytes(inBmp(std::string("p") + std::to_string(i) + ".bmp"), photoBytes(i));
     writeBytes(inBmp("clash.bmp"), photoBytes(20));
     writeBytes(inBmp("clash.dat"), photoBytes(21));
     writeBytes(inBmp("tiny.bmp"), "0123456789"); // too short to scramble
@@ -99,7 +99,7 @@ TEST_F(ConvertNewPhotosTest, NoPhotoIsLostWhateverTheOrderOfFailures) {
 
     EXPECT_LE(shown.size(), 1u);
     for (int i = 0; i < 8; ++i) {
-        const std::string stem = inBmp("p" + std::to_string(i));
+        const std::string stem = inBmp(std::string("p") + std::to_string(i));
         const bool asBmp = std::filesystem::exists(stem + ".bmp");
         const bool asDat = std::filesystem::exists(stem + ".dat");
         ASSERT_NE(asBmp, asDat) << stem;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -45,7 +46,9 @@ TEST_F(PhotoFileFormTest, FileLengthDecides) {
     for (const Case& c :
          {Case{0, false}, Case{18, false}, Case{21, false}, Case{22, true}, Case{54, true}}) {
         SCOPED_TRACE(c.size);
-        const std::string path = folder.file("f" + std::to_string(c.size));
+        char name[24];
+        std::snprintf(name, sizeof name, "f%zu.bmp", c.size);
+        const std::string path = folder.file(name);
         const std::string plain = photoBytes(2, c.size);
         writeBytes(path, plain);
         EXPECT_EQ(invertWidth(path), c.changed);

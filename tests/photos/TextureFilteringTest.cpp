@@ -27,11 +27,11 @@ class FilteredDrawing : public testing::Test {
 protected:
     // Pixel (2, 2) of a quad filling the window, textured with a side x side checkerboard.
     int drawnGrey(const TextureFiltering& filtering, int side) {
-        std::vector<uint8_t> board;
+        std::vector<uint8_t> board(std::size_t(side) * side * 4, 255);
         for (int row = 0; row < side; ++row)
             for (int column = 0; column < side; ++column) {
                 const uint8_t level = (row + column) % 2 ? 255 : 0;
-                board.insert(board.end(), {level, level, level, 255});
+                std::fill_n(board.begin() + (std::ptrdiff_t(row) * side + column) * 4, 3, level);
             }
         GLuint name = 0;
         glGenTextures(1, &name);

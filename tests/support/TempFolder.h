@@ -35,7 +35,13 @@ public:
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    std::string file(const std::string& name) const { return path + "/" + name; }
+    // Appended rather than path + "/" + name: GCC 12 at -O3 warns falsely on the latter.
+    std::string file(const std::string& name) const {
+        std::string result = path;
+        result += '/';
+        result += name;
+        return result;
+    }
     std::string operator/(const std::string& name) const { return file(name); }
 
     std::string path;
