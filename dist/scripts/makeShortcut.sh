@@ -56,7 +56,9 @@ esac
 # file is run. Without a usable line the desktop is $HOME/Desktop.
 desktop_dir() {
     value=
-    if [ -n "$config_home" ] && [ -r "$config_home/user-dirs.dirs" ]; then
+    # A regular file only: a pipe in its place would hold the script up for ever.
+    if [ -n "$config_home" ] && [ -f "$config_home/user-dirs.dirs" ] &&
+        [ -r "$config_home/user-dirs.dirs" ]; then
         value=$(awk '
             index($0, "XDG_DESKTOP_DIR=\"") == 1 {
                 rest = substr($0, 18)

@@ -180,10 +180,12 @@ TEST_F(MakeShortcutScript, EntryWithoutPictureHasNoIcon) {
     EXPECT_EQ(keys->count("Icon"), 0u);
 }
 
+const std::string kPipe = "<a pipe>";
+
 struct FolderCase {
     const char* label;
     std::optional<std::string> configHome; // relative to the temporary root; nullopt: unset
-    std::string userDirs;                  // contents of user-dirs.dirs; "" for no file
+    std::string userDirs; // contents of user-dirs.dirs; "" for no file, kPipe for a pipe
 };
 
 // The program looks for and deletes the shortcut where its platform layer says; the
@@ -207,6 +209,8 @@ TEST_F(MakeShortcutScript, FoldersAgreeWithTheProgramsLookup) {
         {"windows line ends", "config", "XDG_DESKTOP_DIR=\"$HOME/crlf\"\r\n"},
         {"config home unset", std::nullopt, "XDG_DESKTOP_DIR=\"$HOME/default config\"\n"},
         {"config home relative", "!relative", "XDG_DESKTOP_DIR=\"$HOME/ignored relative\"\n"},
+        // Neither waits on a pipe in the file's place: both take the default desktop.
+        {"a pipe for user-dirs.dirs", "config", kPipe},
     };
     for (const FolderCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -222,8 +226,12 @@ TEST_F(MakeShortcutScript, FoldersAgreeWithTheProgramsLookup) {
             configFolder = *configHome;
         }
         setConfigHome(configHome);
-        if (!c.userDirs.empty())
+        if (c.userDirs == kPipe) {
+            fs::create_directories(configFolder);
+            ASSERT_EQ(::mkfifo((configFolder + "/user-dirs.dirs").c_str(), 0644), 0);
+        } else if (!c.userDirs.empty()) {
             testsupport::writeFile(configFolder + "/user-dirs.dirs", c.userDirs);
+        }
 
         for (auto folder : {platform::SpecialFolder::Startup, platform::SpecialFolder::Desktop}) {
             const std::string expected = platform::specialFolderFromEnvironment(folder);
