@@ -75,14 +75,14 @@ void TForm1::FormCreate() {
     }
 
     const AppSettings& s = core_.settings;
-    // The keys count desktop pixels; a place off every present screen moves onto one.
-    const ScaledPlace place = scaledPlacement({s.F1LEFT, s.F1TOP, s.F1W, s.F1H});
+    // The keys count desktop pixels; a place off every present screen moves onto one, and
+    // no size goes beyond what the screens hold: the show's frame buffer is as large.
+    const ScaledFit fit = scaledWindowFit({s.F1LEFT, s.F1TOP, s.F1W, s.F1H}, {s.F1MINW, s.F1MINH});
     // Size first: a resize after the position would make Qt take the position as the
     // client area's, and the frame would creep up and left with every write-back.
-    resize(place.rect.size());
-    setFramePosition(place.rect.topLeft());
-    setMinimumSize(
-        QSize(toScaledUnits(s.F1MINW, place.scale), toScaledUnits(s.F1MINH, place.scale)));
+    resize(fit.place.rect.size());
+    setFramePosition(fit.place.rect.topLeft());
+    setMinimumSize(fit.minimum);
 
     if (!setUpCatalogue(core_)) {
         messages::showMessage("初期化を失敗しました。");

@@ -12,20 +12,23 @@ void writeBackSettings(const AppSettings& settings) {
         return;
     if (settings.F3DIALOG == 1 && p.form3Height == 0)
         return;
-    settingsFile.writeInt("F1LEFT", p.form1Left);
-    settingsFile.writeInt("F1TOP", p.form1Top);
-    settingsFile.writeInt("F1H", p.form1Height);
-    settingsFile.writeInt("F1W", p.form1Width);
+    // All in one rewrite of the file.
+    SettingsChanges changes;
+    changes.setInt("F1LEFT", p.form1Left);
+    changes.setInt("F1TOP", p.form1Top);
+    changes.setInt("F1H", p.form1Height);
+    changes.setInt("F1W", p.form1Width);
     if (settings.F3DIALOG == 1) {
-        settingsFile.writeInt("F3LEFT", p.form3Left);
-        settingsFile.writeInt("F3TOP", p.form3Top);
-        settingsFile.writeInt("F3H", p.form3Height);
-        settingsFile.writeInt("F3W", p.form3Width);
+        changes.setInt("F3LEFT", p.form3Left);
+        changes.setInt("F3TOP", p.form3Top);
+        changes.setInt("F3H", p.form3Height);
+        changes.setInt("F3W", p.form3Width);
     }
-    settingsFile.writeReal("KAKUDO", settings.KAKUDO);
-    settingsFile.writeReal("DZ", settings.DZ);
-    settingsFile.writeReal("DY", settings.DY);
-    settingsFile.writeInt("ANIMATION", settings.ANIMATION);
-    settingsFile.writeInt("DESKTOP", settings.DESKTOP);
-    settingsFile.writeInt("STARTUP", settings.STARTUP);
+    changes.setReal("KAKUDO", settings.KAKUDO);
+    changes.setReal("DZ", settings.DZ);
+    changes.setReal("DY", settings.DY);
+    changes.setInt("ANIMATION", settings.ANIMATION);
+    changes.setInt("DESKTOP", settings.DESKTOP);
+    changes.setInt("STARTUP", settings.STARTUP);
+    settingsFile.write(changes);
 }

@@ -26,14 +26,17 @@ std::vector<ScreenArea> presentScreens() {
     return areas;
 }
 
-ScaledPlace scaledPlacement(const PixelRect& pixels) {
+ScaledFit scaledWindowFit(const PixelRect& pixels, PixelSize minimum) {
     const std::vector<ScreenArea> screens = presentScreens();
-    const ScreenPlace place = placeOnScreens(pixels, screens);
+    const WindowFit fit = fitWindow(pixels, minimum, screens);
     if (screens.empty())
-        return {QRect(pixels.left, pixels.top, pixels.width, pixels.height), 1.0};
-    const ScreenArea& screen = screens[place.screen];
-    const PixelRect units = toScaledUnits(place.pixels, screen);
-    return {QRect(units.left, units.top, units.width, units.height), screen.scale};
+        return {{QRect(pixels.left, pixels.top, pixels.width, pixels.height), 1.0},
+                QSize(minimum.width, minimum.height)};
+    const ScreenArea& screen = screens[fit.place.screen];
+    const PixelRect units = toScaledUnits(fit.place.pixels, screen);
+    return {{QRect(units.left, units.top, units.width, units.height), screen.scale},
+            QSize(toScaledUnits(fit.minimum.width, screen.scale),
+                  toScaledUnits(fit.minimum.height, screen.scale))};
 }
 
 PixelRect desktopPlacement(const QRect& scaled, const QScreen* screen, const PixelRect& previous) {

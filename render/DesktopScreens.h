@@ -5,6 +5,7 @@
 #include "render/ScreenFit.h"
 
 #include <QRect>
+#include <QSize>
 
 class QScreen;
 
@@ -16,8 +17,13 @@ struct ScaledPlace {
     double scale = 1.0; // of the screen it lies on
 };
 
-// Where a window saved at `pixels` goes, in the toolkit's units.
-ScaledPlace scaledPlacement(const PixelRect& pixels);
+struct ScaledFit {
+    ScaledPlace place;
+    QSize minimum; // in the toolkit's units
+};
+// Where a window saved at `pixels` with the minimum size `minimum` (desktop pixels) goes,
+// in the toolkit's units, with both sizes cut to the present screens (see fitWindow).
+ScaledFit scaledWindowFit(const PixelRect& pixels, PixelSize minimum);
 // A window's rectangle in the toolkit's units on `screen`, as desktop pixels; values of
 // `previous` that give the same units are kept.
 PixelRect desktopPlacement(const QRect& scaled, const QScreen* screen, const PixelRect& previous);

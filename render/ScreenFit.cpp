@@ -96,3 +96,35 @@ ScreenPlace placeOnScreens(const PixelRect& saved, const std::vector<ScreenArea>
     placed.top = std::clamp(saved.top, primary.top, primary.top + primary.height - placed.height);
     return {placed, 0};
 }
+
+PixelRect virtualDesktop(const std::vector<ScreenArea>& screens) {
+    if (screens.empty())
+        return {};
+    int left = screens[0].pixels.left, top = screens[0].pixels.top;
+    int right = left + screens[0].pixels.width, bottom = top + screens[0].pixels.height;
+    for (const ScreenArea& screen : screens) {
+        const PixelRect& s = screen.pixels;
+        left = std::min(left, s.left);
+        top = std::min(top, s.top);
+        right = std::max(right, s.left + s.width);
+        bottom = std::max(bottom, s.top + s.height);
+    }
+    return {left, top, right - left, bottom - top};
+}
+
+WindowFit fitWindow(const PixelRect& saved, PixelSize minimum,
+                    const std::vector<ScreenArea>& screens) {
+    if (screens.empty())
+        return {placeOnScreens(saved, screens), minimum};
+    const PixelRect desktop = virtualDesktop(screens);
+    PixelRect cut;
+    cut.width = std::clamp(saved.width, 0, desktop.width);
+    cut.height = std::clamp(saved.height, 0, desktop.height);
+    // A window wholly off the desktop is off it however far away: held near it, so that
+    // the placement's sums stay within int, and placed as before.
+    cut.left = std::clamp(saved.left, desktop.left - cut.width, desktop.left + desktop.width);
+    cut.top = std::clamp(saved.top, desktop.top - cut.height, desktop.top + desktop.height);
+    return {placeOnScreens(cut, screens),
+            {std::clamp(minimum.width, 0, desktop.width),
+             std::clamp(minimum.height, 0, desktop.height)}};
+}

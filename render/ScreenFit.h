@@ -44,3 +44,26 @@ struct ScreenPlace {
 // the primary: its size cut to the screen's, moved the least that puts it wholly on it.
 // No screen at all leaves it where it is.
 ScreenPlace placeOnScreens(const PixelRect& saved, const std::vector<ScreenArea>& screens);
+
+// The smallest rectangle that holds every screen: the virtual desktop. Empty without screens.
+PixelRect virtualDesktop(const std::vector<ScreenArea>& screens);
+
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const PixelSize&) const = default;
+};
+
+struct WindowFit {
+    ScreenPlace place;
+    PixelSize minimum;
+};
+
+// A saved window's size and minimum size, each side cut to the virtual desktop's and kept
+// from going below zero, and its place for that size (see placeOnScreens). The show draws
+// into a frame buffer of the window's size, and the display cannot take one of any size:
+// a window, or a minimum that makes it, larger than every screen together is never shown
+// larger. Values the screens hold stay exactly as saved. No screen at all leaves the
+// sizes as they are.
+WindowFit fitWindow(const PixelRect& saved, PixelSize minimum,
+                    const std::vector<ScreenArea>& screens);

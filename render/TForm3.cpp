@@ -55,13 +55,14 @@ TForm3::TForm3(const AppSettings& settings)
 
 void TForm3::FormCreate(const AppSettings& s) {
     if (s.F3DIALOG == 1) {
-        // The keys count desktop pixels; a place off every present screen moves onto one.
-        const ScaledPlace place = scaledPlacement({s.F3LEFT, s.F3TOP, s.F3W, s.F3H});
-        move(place.rect.topLeft());
-        resize(place.rect.size());
+        // The keys count desktop pixels; a place off every present screen moves onto one,
+        // and no size goes beyond what the screens hold.
+        const ScaledFit fit =
+            scaledWindowFit({s.F3LEFT, s.F3TOP, s.F3W, s.F3H}, {s.F3MINW, s.F3MINH});
+        move(fit.place.rect.topLeft());
+        resize(fit.place.rect.size());
         // The minimum and maximum sizes fix the panel's size.
-        setFixedSize(qMax(1, toScaledUnits(s.F3MINW, place.scale)),
-                     qMax(1, toScaledUnits(s.F3MINH, place.scale)));
+        setFixedSize(qMax(1, fit.minimum.width()), qMax(1, fit.minimum.height()));
     } else {
         move(0, 0);
         setFixedSize(designWidth, designHeight);

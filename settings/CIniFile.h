@@ -1,7 +1,11 @@
-// Access to single keys of section "DATA" of the settings file. Every read looks at the
-// file afresh and every write rewrites it at once, as the Windows profile functions do.
+// Access to section "DATA" of the settings file. A single read looks at the file afresh
+// and a single write rewrites it at once, as the Windows profile functions do; readAll
+// takes one look at the file for many keys, and write stores many keys with one rewrite.
 // The file is CP932; the program's text is UTF-8.
 #pragma once
+
+#include "settings/SettingsChanges.h"
+#include "settings/SettingsValues.h"
 
 #include <cstdint>
 #include <optional>
@@ -16,29 +20,35 @@ public:
     // number formatted for writing; valid until the next read or write.
     const char* lastValue() const { return valueBuffer_; }
 
-    // Points `path` at `name` in the program folder; true when that file can be read.
+    // Points `path` at `name` in the program folder; true when that is a regular file of
+    // at most 1 MB that can be read. Never waits: a pipe in its place is refused at once.
     bool open(const std::string& name);
 
-    // -9999 when the key is absent or empty; the leading signed decimal number otherwise,
-    // 0 when the value does not start with one.
+    // The file's values as they are now, with one read of it; empty when it cannot be read
+    // (missing, not a regular file, larger than 1 MB, no permission).
+    std::optional<SettingsValues> readAll() const;
+
+    // Single keys, each with a look at the file as it is now (see SettingsValues).
     int32_t readInt(const std::string& key);
-    // -9999.0 when the key is absent or its value is "#"; strtod of the value otherwise.
     float readReal(const std::string& key);
-    // Empty when the key is absent or its value is "#".
     std::optional<std::string> readString(const std::string& key);
 
-    // The writers report whether the file now holds the value.
+    // Stores every value of `changes` with one read and one atomic rewrite of the file,
+    // made in the folder of the file a link at `path` leads to (the link stays). False,
+    // and the file as it was, when any value cannot stand in the file, when the file is
+    // there but cannot be read whole, or when a link at `path` leads nowhere.
+    bool write(const SettingsChanges& changes);
+    // The single writers report whether the file now holds the value.
     bool writeInt(const std::string& key, int32_t value);
     bool writeReal(const std::string& key, float value); // "%f": -0.02 gives -0.020000
     // False as well when CP932 cannot express the text.
     bool writeString(const std::string& key, const std::string& value);
 
 private:
-    // Reads the value text, cut to fit, into valueBuffer_; "#" when the key is absent.
-    void readIntoBuffer(const std::string& key);
-    bool writeBytes(const std::string& key, const std::string& bytes);
+    SettingsValues currentValues() const;
+    void remember(const std::string& value);
 
-    // Room for 127 bytes and a terminating zero; longer values are cut to fit.
+    // Room for 127 bytes and a terminating zero.
     char valueBuffer_[128] = {};
 };
 

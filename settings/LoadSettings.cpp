@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 DialogValues dialogValues;
@@ -69,7 +70,7 @@ constexpr std::array realKeys{
 };
 
 // Corner points of one track: keys <track><corner><axis>, e.g. "p0x" ... "q3z".
-void readCorners(CIniFile& file, char track, std::array<Point3, 4>& corners) {
+void readCorners(const SettingsValues& file, char track, std::array<Point3, 4>& corners) {
     for (size_t i = 0; i < corners.size(); ++i) {
         std::string prefix = {track, static_cast<char>('0' + i)};
         corners[i].x = file.readReal(prefix + "x");
@@ -102,9 +103,13 @@ std::string photoFolderPathFor(const std::string& programFolder, const std::stri
 
 bool loadSettings(AppSettings& s, float& fpsTarget, DialogValues& d, std::string& badKey) {
     badKey.clear();
-    CIniFile& file = settingsFile;
-    if (!file.open("Settei.ini"))
+    if (!settingsFile.open("Settei.ini"))
         return false;
+    // One read of the file for every key: a large file costs one pass, not one per key.
+    const std::optional<SettingsValues> values = settingsFile.readAll();
+    if (!values)
+        return false;
+    const SettingsValues& file = *values;
     // Without its marker the file counts as missing: no key is at fault.
     if (file.readInt("NORVI") == absentInt)
         return false;
@@ -125,7 +130,9 @@ bool loadSettings(AppSettings& s, float& fpsTarget, DialogValues& d, std::string
     loaded.photoFolderPath =
         photoFolderPathFor(programFolder(), loaded.BMPFOLDER, home ? home : "");
 
-    if (auto key = unusableSettingKey(loaded)) {
+    // A text cut to what the reader keeps would name some other file or folder.
+    const OverlongTexts overlong{!file.fitsWhole("SHORTCUT"), !file.fitsWhole("BMPFOLDER")};
+    if (auto key = unusableSettingKey(loaded, overlong)) {
         badKey = *key;
         return false;
     }

@@ -104,4 +104,15 @@ bool sameName(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string foldedName(std::string_view name) {
+    std::string folded(name);
+    for (size_t i = 0; i < folded.size(); ++i) {
+        if (isLeadByte(static_cast<unsigned char>(folded[i])))
+            ++i; // the trail byte stays as it is, whatever it looks like
+        else
+            folded[i] = lowerAscii(folded[i]);
+    }
+    return folded;
+}
+
 } // namespace profile

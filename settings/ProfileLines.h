@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +37,9 @@ inline bool isLeadByte(unsigned char c) {
 // Section and key names compare without regard to ASCII case; double-byte characters
 // compare exactly.
 bool sameName(std::string_view a, std::string_view b);
+// The one spelling of every name sameName takes for `name`: ASCII letters outside
+// double-byte characters in lower case.
+std::string foldedName(std::string_view name);
 
 bool isBlank(char c);
 

@@ -2,7 +2,7 @@
 
 #include "settings/ProfileLines.h"
 
-#include <vector>
+#include <algorithm>
 
 namespace profile {
 
@@ -48,6 +48,18 @@ size_t findEntry(const std::vector<Line>& lines, std::string_view section, std::
     return lines.size();
 }
 
+// The first entry of every key of the first section `section`, by folded key.
+std::unordered_map<std::string, size_t> entriesOf(const std::vector<Line>& lines,
+                                                  std::string_view section) {
+    std::unordered_map<std::string, size_t> entries;
+    for (size_t i = findSection(lines, section) + 1;
+         i < lines.size() && lines[i].kind != LineKind::Section; ++i) {
+        if (lines[i].kind == LineKind::Entry)
+            entries.try_emplace(foldedName(lines[i].name), i);
+    }
+    return entries;
+}
+
 // Index of the last line of the first section `section` that is not blank (the header
 // itself when the section is empty), or lines.size() when there is no such section.
 size_t findSectionTail(const std::vector<Line>& lines, std::string_view section) {
@@ -62,6 +74,28 @@ size_t findSectionTail(const std::vector<Line>& lines, std::string_view section)
     return tail;
 }
 
+std::string valueOf(std::string_view text, const Line& line) {
+    std::string_view value = text.substr(line.valueBegin, line.valueEnd - line.valueBegin);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return std::string(value);
+}
+
+// The changes with one value per key: the last one given, in the place of the first.
+KeyValues lastValuePerKey(const KeyValues& changes) {
+    KeyValues merged;
+    std::unordered_map<std::string, size_t> at;
+    for (const auto& [key, value] : changes) {
+        auto [it, added] = at.try_emplace(foldedName(key), merged.size());
+        if (added)
+            merged.emplace_back(key, value);
+        else
+            merged[it->second].second = value;
+    }
+    return merged;
+}
+
 } // namespace
 
 std::optional<std::string> findValue(std::string_view text, std::string_view section,
@@ -70,48 +104,85 @@ std::optional<std::string> findValue(std::string_view text, std::string_view sec
     size_t i = findEntry(lines, section, key);
     if (i == lines.size())
         return std::nullopt;
-    std::string_view value =
-        text.substr(lines[i].valueBegin, lines[i].valueEnd - lines[i].valueBegin);
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front())
-        value = value.substr(1, value.size() - 2);
-    return std::string(value);
+    return valueOf(text, lines[i]);
+}
+
+SectionValues::SectionValues(std::string_view text, std::string_view section) {
+    const std::vector<Line> lines = splitLines(text);
+    for (const auto& [key, line] : entriesOf(lines, section))
+        values_.emplace(key, valueOf(text, lines[line]));
+}
+
+std::optional<std::string> SectionValues::find(std::string_view key) const {
+    auto it = values_.find(foldedName(key));
+    if (it == values_.end())
+        return std::nullopt;
+    return it->second;
 }
 
 std::optional<std::string> withValue(std::string_view text, std::string_view section,
                                      std::string_view key, std::string_view value) {
-    if (!writableKey(key) || holdsLineBreak(value) || holdsLineBreak(section))
-        return std::nullopt;
-    std::vector<Line> lines = splitLines(text);
-    std::string_view eol = lineEndOf(text);
-    std::string out;
-    out.reserve(text.size() + section.size() + key.size() + value.size() + 8);
+    return withValues(text, section, {{std::string(key), std::string(value)}});
+}
 
-    if (size_t i = findEntry(lines, section, key); i != lines.size()) {
+std::optional<std::string> withValues(std::string_view text, std::string_view section,
+                                      const KeyValues& changes) {
+    if (holdsLineBreak(section))
+        return std::nullopt;
+    for (const auto& [key, value] : changes)
+        if (!writableKey(key) || holdsLineBreak(value))
+            return std::nullopt;
+    const std::vector<Line> lines = splitLines(text);
+    const std::unordered_map<std::string, size_t> entries = entriesOf(lines, section);
+    const std::string_view eol = lineEndOf(text);
+
+    // Keys found are replaced in place, in the order of the text; the others are added.
+    const KeyValues merged = lastValuePerKey(changes);
+    std::vector<std::pair<size_t, std::string_view>> replaced;
+    std::string added;
+    size_t replacedBytes = 0;
+    for (const auto& [key, value] : merged) {
+        if (auto it = entries.find(foldedName(key)); it != entries.end()) {
+            replaced.emplace_back(it->second, value);
+            replacedBytes += value.size();
+        } else {
+            added.append(key).append("=").append(value).append(eol);
+        }
+    }
+    std::sort(replaced.begin(), replaced.end());
+
+    std::string out;
+    out.reserve(text.size() + replacedBytes + added.size() + section.size() + 8);
+    size_t copied = 0;
+    for (const auto& [i, value] : replaced) {
         // The key keeps its spelling and the blanks around "="; trailing blanks go with
         // the old value.
-        out.append(text.substr(0, lines[i].valueBegin));
+        out.append(text.substr(copied, lines[i].valueBegin - copied));
         out.append(value);
-        out.append(text.substr(lines[i].end));
+        copied = lines[i].end;
+    }
+    if (added.empty()) {
+        out.append(text.substr(copied));
         return out;
     }
 
-    std::string entry = std::string(key) + "=" + std::string(value) + std::string(eol);
+    // Every entry of the section lies at or before its last line that is not blank, so
+    // the replacements are all behind us there.
     if (size_t tail = findSectionTail(lines, section); tail != lines.size()) {
         const Line& after = lines[tail];
-        out.append(text.substr(0, after.next));
+        out.append(text.substr(copied, after.next - copied));
         if (after.next == after.end) // the file's last line had no line end
             out.append(eol);
-        out.append(entry);
+        out.append(added);
         out.append(text.substr(after.next));
         return out;
     }
 
-    out.append(text);
+    out.append(text.substr(copied));
     if (!lines.empty() && lines.back().next == lines.back().end) // no line end at the end
         out.append(eol);
     out.append("[").append(section).append("]").append(eol);
-    out.append(entry);
+    out.append(added);
     return out;
 }
 

@@ -16,12 +16,21 @@ bool timeFits(int32_t count, int32_t unit) {
     return count >= 1 && static_cast<uint64_t>(count) * static_cast<uint64_t>(unit) <= UINT32_MAX;
 }
 
+// A name that desktops take for a desktop entry: something before ".desktop".
+bool isDesktopEntryName(const std::string& name) {
+    const std::string suffix = ".desktop";
+    return name.size() > suffix.size() && name.ends_with(suffix);
+}
+
 } // namespace
 
-std::optional<std::string> unusableSettingKey(const AppSettings& s) {
+std::optional<std::string> unusableSettingKey(const AppSettings& s, const OverlongTexts& overlong) {
     // The shortcut is looked for and deleted under this name inside the special folders: a
-    // name leading out of them would have the tray menu delete some other file.
-    if (s.SHORTCUT == "." || s.SHORTCUT == ".." || s.SHORTCUT.find('/') != std::string::npos)
+    // name leading out of them, or naming anything but a desktop entry, would have the
+    // tray menu delete some other file ("." and ".." are refused so too). No name at all
+    // makes no shortcut.
+    if (overlong.SHORTCUT || s.SHORTCUT.find('/') != std::string::npos ||
+        (!s.SHORTCUT.empty() && !isDesktopEntryName(s.SHORTCUT)))
         return "SHORTCUT";
     // The idle time before a show and the show's length are TIME1 and TIME2 times KEISUU
     // milliseconds on a 32-bit clock. A zero idle time would start a show at every tick
@@ -55,6 +64,10 @@ std::optional<std::string> unusableSettingKey(const AppSettings& s) {
         return s.w > 0 ? "v" : "w";
     if (s.LOOPMS < 1)
         return "LOOPMS";
+    // Cut short, the folder's name could be another folder's: photos would be imported
+    // there.
+    if (overlong.BMPFOLDER)
+        return "BMPFOLDER";
     // The first batch fills slots 0 to 5, and the two tracks take the slots in pairs.
     if (!within(s.L, 6, 64) || s.L % 2 != 0)
         return "L";

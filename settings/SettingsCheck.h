@@ -8,6 +8,14 @@
 #include <optional>
 #include <string>
 
+// The text keys whose value in the file is longer than the reader keeps (127 bytes): the
+// record holds only their beginning.
+struct OverlongTexts {
+    bool SHORTCUT = false;
+    bool BMPFOLDER = false;
+};
+
 // The key of the first such value, in the order of the settings record; empty when every
 // value is usable.
-std::optional<std::string> unusableSettingKey(const AppSettings& s);
+std::optional<std::string> unusableSettingKey(const AppSettings& s,
+                                              const OverlongTexts& overlong = {});

@@ -152,14 +152,16 @@ bool TForm4::takeDialogValues() {
 }
 
 void TForm4::saveDialogValues() {
-    settingsFile.writeInt("L", values_.L);
-    settingsFile.writeInt("N", values_.N);
-    settingsFile.writeInt("LOOPMS", values_.LOOPMS);
-    settingsFile.writeInt("FPS", values_.FPS);
-    settingsFile.writeInt("TIME1", values_.TIME1);
-    settingsFile.writeInt("TIME2", values_.TIME2);
-    settingsFile.writeInt("F3DIALOG", values_.F3DIALOG);
-    settingsFile.writeInt("KEYCHECK", values_.KEYCHECK);
+    SettingsChanges changes;
+    changes.setInt("L", values_.L);
+    changes.setInt("N", values_.N);
+    changes.setInt("LOOPMS", values_.LOOPMS);
+    changes.setInt("FPS", values_.FPS);
+    changes.setInt("TIME1", values_.TIME1);
+    changes.setInt("TIME2", values_.TIME2);
+    changes.setInt("F3DIALOG", values_.F3DIALOG);
+    changes.setInt("KEYCHECK", values_.KEYCHECK);
+    settingsFile.write(changes);
 }
 
 void TForm4::Timer1Timer() {

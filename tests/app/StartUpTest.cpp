@@ -6,11 +6,13 @@
 #include "app/DisplayState.h"
 #include "app/TForm2.h"
 #include "platform/FakePlatform.h"
+#include "settings/ProfileText.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "tests/support/TestApplication.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <type_traits>
 
 namespace {
@@ -36,6 +38,54 @@ TEST(StartUpTest, AFailedSettingsLoadIsShownAndHandsOutNoContext) {
     EXPECT_TRUE(quitRequested());
     EXPECT_EQ(shown.texts, std::vector<std::string>{"設定ファイルがないか、壊れています。"});
     resetQuitRequest();
+}
+
+// The settings files the loader refuses, each told as a broken file (with the key at
+// fault when there is one), and left as they are.
+TEST(StartUpTest, ASettingsFileTheLoaderRefusesIsToldAsBroken) {
+    const std::string shipped = testsupport::readBytes(NORVI_DIST_DIR "/Settei.ini");
+    const std::string broken = "設定ファイルがないか、壊れています。";
+    auto with = [&shipped](const char* key, const std::string& value) {
+        return profile::withValue(shipped, "DATA", key, value).value();
+    };
+    struct Case {
+        const char* what;
+        std::string text; // empty: a pipe in the file's place
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a pipe", "", broken},
+        {"over 1 MB", shipped + ";" + std::string(2 << 20, 'x') + "\r\n", broken},
+        {"a photo folder longer than the reader keeps", with("BMPFOLDER", std::string(128, 'f')),
+         broken + "\nキー: BMPFOLDER"},
+        {"a shortcut that is no desktop entry", with("SHORTCUT", "victim"),
+         broken + "\nキー: SHORTCUT"},
+    };
+    testsupport::application();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempFolder root;
+        platform::ScopedFakePlatform platform;
+        platform.fake.exePath = root / "norvi";
+        if (c.text.empty())
+            ASSERT_EQ(::mkfifo((root / "Settei.ini").c_str(), 0600), 0);
+        else
+            testsupport::writeBytes(root / "Settei.ini", c.text);
+        testsupport::ShownMessages shown;
+        resetProgramState();
+        resetQuitRequest();
+        CAllocTex core;
+
+        TForm2 controller(core);
+
+        EXPECT_FALSE(controller.context().has_value());
+        EXPECT_TRUE(quitRequested());
+        EXPECT_EQ(shown.texts, std::vector<std::string>{c.message});
+        if (!c.text.empty()) {
+            EXPECT_EQ(testsupport::readBytes(root / "Settei.ini"), c.text);
+        }
+        resetQuitRequest();
+    }
 }
 
 TEST(LoadFailureMessage, NamesTheKeyOnASecondLine) {

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -92,6 +95,41 @@ TEST_F(WriteBackTest, NothingIsWrittenBeforeThePlacementsWereCaptured) {
         writeBackSettings(settings);
         EXPECT_EQ(file(), original) << c.why;
     }
+}
+
+// Every key goes into the file with one rewrite: the folder sees one new file named
+// Settei.ini, not one per key.
+TEST_F(WriteBackTest, AllKeysGoInWithOneRewrite) {
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_MOVED_TO | IN_CREATE), 0);
+    writeBackSettings(settings);
+    int settingsArrivals = 0;
+    alignas(inotify_event) char events[8192];
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
+        for (char* at = events; at < events + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->len > 0 && std::string(event->name) == "Settei.ini")
+                ++settingsArrivals;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(settingsArrivals, 1);
+    EXPECT_NE(file().find("F3W=280\r\nKAKUDO=12.300000\r\n"), std::string::npos);
+}
+
+// A settings file linked into the program folder is written where the link leads.
+TEST_F(WriteBackTest, ALinkedSettingsFileIsWrittenThroughAndStaysLinked) {
+    const std::string kept = folder + "/kept";
+    fs::create_directory(kept);
+    fs::rename(folder + "/Settei.ini", kept + "/Settei.ini");
+    fs::create_symlink("kept/Settei.ini", folder + "/Settei.ini");
+    writeBackSettings(settings);
+    EXPECT_TRUE(fs::is_symlink(folder + "/Settei.ini"));
+    EXPECT_EQ(fs::read_symlink(folder + "/Settei.ini"), "kept/Settei.ini");
+    EXPECT_NE(file().find("F1LEFT=10\r\nF1TOP=20\r\nF1H=600\r\nF1W=800\r\n"), std::string::npos);
+    EXPECT_EQ(std::distance(fs::directory_iterator(kept), fs::directory_iterator()), 1);
 }
 
 } // namespace

@@ -27,8 +27,8 @@ SAMPLE_COPIES = 2
 # A start gets as far as the tray in about half a second here.
 START_UP_SPAN = 0.6
 
-# The exit write-back's keys, in the order it writes them, and start values in forms the
-# program never writes ("%d", "%f"): each key shows whether it has been written back.
+# The exit write-back's keys, and start values in forms the program never writes ("%d",
+# "%f"): each key shows whether it has been written back.
 WRITE_BACK_ORDER = ["F1LEFT", "F1TOP", "F1H", "F1W", "F3LEFT", "F3TOP", "F3H", "F3W",
                     "KAKUDO", "DZ", "DY", "ANIMATION", "DESKTOP", "STARTUP"]
 UNWRITTEN = {"F1LEFT": "00", "F1TOP": "00", "F1H": "0768", "F1W": "01024",
@@ -206,13 +206,13 @@ class FaultsTest(NorviTestCase):
 
     def written_back(self):
         """The keys of the exit write-back that hold a value the program wrote, in the
-        order it writes them."""
+        order of WRITE_BACK_ORDER."""
         values = self.folder.settings()
         return [key for key in WRITE_BACK_ORDER if values[key] != UNWRITTEN[key]]
 
     def wait_for_write_back(self, norvi):
-        """Returns as soon as the settings file shows the write-back's first key, looking
-        every millisecond: the write-back lasts a few file rewrites."""
+        """Returns as soon as the settings file shows the write-back, looking every
+        millisecond."""
         deadline = time.monotonic() + DEFAULT_TIMEOUT
         while not self.written_back():
             if time.monotonic() > deadline:
@@ -241,15 +241,15 @@ class FaultsTest(NorviTestCase):
                 self.kill(norvi)
                 self.assert_settings_whole()
                 written = self.written_back()
-                # Each key is replaced whole, one after the other, in this order.
-                self.assertEqual(written, WRITE_BACK_ORDER[:len(written)])
-                outcomes["before" if not written else "whole" if len(written) == len(
-                    WRITE_BACK_ORDER) else "midway"] += 1
+                # All keys go in with one rewrite: none of them, or every one.
+                self.assertIn(written, ([], WRITE_BACK_ORDER))
+                outcomes["whole" if written else "before"] += 1
                 self.assertEqual(set(self.photo_states(originals).values()), {"converted"})
                 self.stop_programs()
         print(f"\nwrite-back kills: {dict(outcomes)}, leaving a temporary settings file: "
               f"{self.settings_leftovers}", file=sys.stderr)
-        self.assertGreater(outcomes["midway"], 0, "no kill came in the middle of a write-back")
+        self.assertGreater(outcomes["before"], 0, "no kill came before the write-back's end")
+        self.assertGreater(outcomes["whole"], 0, "no write-back was complete")
         self.quit_cleanly(self.start_in_tray())
 
     # --- hostile names --------------------------------------------------------------------
@@ -328,11 +328,15 @@ class FaultsTest(NorviTestCase):
         self.assert_nothing_run()
 
     def test_a_shortcut_name_leading_out_of_its_folder_is_refused_at_the_start(self):
-        # The tray menu would look for the shortcut there and delete what it finds.
+        # The tray menu would look for the shortcut there and delete what it finds: outside
+        # its folders, or any file in them that is not a desktop entry.
         victim = os.path.join(self.config_home, "victim.desktop")
-        with open(victim, "w") as file:
-            file.write("[Desktop Entry]\n")
-        for name in ("../victim.desktop", ".."):
+        notes = os.path.join(self.home, "Desktop", "notes.txt")
+        os.makedirs(os.path.dirname(notes), exist_ok=True)
+        for path in (victim, notes):
+            with open(path, "w") as file:
+                file.write("[Desktop Entry]\n")
+        for name in ("../victim.desktop", "..", "notes.txt"):
             with self.subTest(name=name):
                 self.folder.set_settings(FIRST=1, SHORTCUT=name)
                 before = self.folder.settings_bytes()
@@ -341,6 +345,7 @@ class FaultsTest(NorviTestCase):
                 self.desktop.wait_for_exit(norvi)
                 self.assertEqual(self.folder.settings_bytes(), before)
         self.assertTrue(os.path.isfile(victim))
+        self.assertTrue(os.path.isfile(notes))
 
 
 if __name__ == "__main__":

@@ -197,6 +197,43 @@ class ShowTest(NorviTestCase):
         self.wait_for_drawing(norvi)
         self.assertIsNotNone(self.windows.panel())
 
+    def test_minimums_beyond_the_screen_are_cut_to_it(self):
+        # The show draws into a frame buffer of its window's size: one beyond the screen is
+        # more than the X server takes, and the program would crash sending it.
+        huge = {"F1MINW": 100000, "F1MINH": 100000, "F3MINW": 100000, "F3MINH": 100000}
+        norvi = self.start_in_tray(**DISPLAY, **PLACEMENT, **huge, KEISUU=1000,
+                                   TIME1=int(IDLE_SECONDS))
+        self.windows = ShowWindows(self.desktop, norvi, self.desktop.size)
+        self.desktop.x.move_pointer(700, 300)
+        # Started by itself after the idle time, as when it crashed; the display window
+        # and the info panel each as large as the screen.
+        shown = self.wait(lambda: len(self.windows._visible()) == 2 and self.windows._visible(),
+                          "the show to start by itself with its two windows")
+        self.wait_for_drawing(norvi)
+        width, height = self.desktop.size
+        for window, box in shown.items():
+            self.assertLessEqual(box.width, width, window)
+            self.assertLessEqual(box.height, height, window)
+        self.assertIn((width, height), [(box.width, box.height) for box in shown.values()])
+        self.assert_still_running(norvi)
+
+        # Stopped by the mouse and ended from the menu as ever, the stored minimums kept.
+        places = itertools.cycle((600, 640))
+
+        def stopped_by_the_mouse():
+            self.desktop.x.move_pointer(next(places), 500)
+            return not self.windows._visible()
+        self.wait(stopped_by_the_mouse, "the mouse to stop the show")
+        self.assert_still_running(norvi)
+        menu = self.desktop.open_tray_menu(norvi)
+        self.desktop.choose(menu, QUIT)
+        box = self.desktop.wait_for_message(norvi)
+        self.assertEqual(box.text, ASK_QUIT)
+        self.desktop.answer(box, "はい")
+        self.assertEqual(self.desktop.wait_for_exit(norvi), 0)
+        settings = self.folder.settings()
+        self.assertEqual({key: settings[key] for key in huge},
+                         {key: str(value) for key, value in huge.items()})
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,7 +1,7 @@
-// Settei.ini as arbitrary bytes: split into lines, read, one value rewritten in memory and
-// through CIniFile on disk, then read again. The rewrite must keep every other line byte
-// for byte and the new value must read back; a value CP932 cannot hold, or one that cannot
-// stand in a line, must leave the file untouched.
+// Settei.ini as arbitrary bytes: split into lines, read, one value (and a pair of values)
+// rewritten in memory and through CIniFile on disk, then read again. The rewrite must keep every
+// other line byte for byte and the new value must read back; a value CP932 cannot hold, or one that
+// cannot stand in a line, must leave the file untouched.
 //
 // Input: VALUE \0 KEY \0 FILE. Without the separators the whole input is the file and a
 // key of the file (or a fixed one) gets a fixed value.
@@ -165,6 +165,12 @@ void rewriteInMemory(const std::string& text, const std::string& key, const std:
           "the written value reads back");
     checkOnlyOneEntryChanged(text, *updated);
     checkLines(*updated, profile::splitLines(*updated));
+
+    // Two keys at once leave what two single writes leave.
+    const std::optional<std::string> both =
+        profile::withValues(text, section, {{key, value}, {"NORVIFUZZ", value}});
+    check(both == profile::withValue(*updated, section, "NORVIFUZZ", value),
+          "many keys at once are written as one after the other");
 }
 
 std::string fileBytes(const std::string& path) {
@@ -224,9 +230,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Input input = splitInput({reinterpret_cast<const char*>(data), size});
     const std::vector<profile::Line> lines = profile::splitLines(input.file);
     checkLines(input.file, lines);
+    const profile::SectionValues values(input.file, section);
     for (const profile::Line& line : lines)
         if (line.kind == profile::LineKind::Entry)
-            (void)profile::findValue(input.file, section, line.name);
+            check(values.find(line.name) == profile::findValue(input.file, section, line.name),
+                  "the section read once finds what a single look finds");
 
     const std::string key = chooseKey(input, lines);
     rewriteInMemory(input.file, key, input.value);

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -307,6 +309,125 @@ TEST_F(InstanceLockTest, BadNamesAndUnusableFoldersFailWithTheReason) {
         EXPECT_EQ(error, c.reason);
     }
     EXPECT_FALSE(fs::exists(runtime / "elsewhere"));
+}
+
+// Without a runtime folder the lock goes into a folder of Norvi's own among the user's cache
+// files, made for the user alone: in a folder others may write to, such as /tmp, anyone
+// could take the lock's name first and keep Norvi from starting.
+TEST_F(InstanceLockTest, WithoutARuntimeFolderTheLockLivesInAPrivateCacheFolder) {
+    TempFolder home;
+    struct Case {
+        const char* what;
+        std::optional<std::string> cacheHome;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"XDG_CACHE_HOME, its folders made", home / "xdg/cache", home / "xdg/cache/norvi"},
+        {"the home's .cache", std::nullopt, home / ".cache/norvi"},
+    };
+    // What another user could have put at the former place in /tmp is no obstacle.
+    const std::string name = "norvi-test-" + std::to_string(::getpid());
+    const std::string planted = "/tmp/" + name + "-" + std::to_string(::getuid()) + ".lock";
+    fs::create_directory(planted);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        env.unset("XDG_RUNTIME_DIR");
+        env.set("HOME", home.path);
+        c.cacheHome ? env.set("XDG_CACHE_HOME", *c.cacheHome) : env.unset("XDG_CACHE_HOME");
+        int handle = -1;
+        std::string error;
+        EXPECT_EQ(platform::lockInstance(name, handle, &error),
+                  platform::InstanceLockResult::Acquired)
+            << error;
+        struct stat folder;
+        ASSERT_EQ(::lstat(c.folder.c_str(), &folder), 0);
+        EXPECT_TRUE(S_ISDIR(folder.st_mode));
+        EXPECT_EQ(folder.st_uid, ::geteuid());
+        EXPECT_EQ(folder.st_mode & 07777, 0700u);
+        EXPECT_TRUE(fs::is_regular_file(c.folder + "/" + name + ".lock"));
+        int again = -1;
+        EXPECT_EQ(platform::lockInstance(name, again), platform::InstanceLockResult::AlreadyHeld);
+        platform::unlockInstance(handle);
+        EXPECT_EQ(platform::lockInstance(name, again), platform::InstanceLockResult::Acquired);
+        platform::unlockInstance(again);
+    }
+    EXPECT_TRUE(fs::is_empty(planted));
+    fs::remove(planted);
+}
+
+TEST_F(InstanceLockTest, ACacheFolderOthersCouldWriteToIsRefused) {
+    TempFolder cache;
+    fs::create_directory(cache / "private");
+    fs::permissions(cache / "private", fs::perms::owner_all);
+    struct Case {
+        const char* what;
+        void (*make)(const std::string& folder, const std::string& cache);
+        std::string reason;
+    };
+    const std::string folder = cache / "norvi";
+    const std::string owner = std::to_string(::geteuid());
+    const Case cases[] = {
+        {"writable by everyone",
+         [](const std::string& f, const std::string&) {
+             fs::create_directory(f);
+             fs::permissions(f, fs::perms::all);
+         },
+         folder + " is not this user's own folder (owner " + owner + ", mode 0777)"},
+        {"writable by the group",
+         [](const std::string& f, const std::string&) {
+             fs::create_directory(f);
+             fs::permissions(f, fs::perms::owner_all | fs::perms::group_all);
+         },
+         folder + " is not this user's own folder (owner " + owner + ", mode 0770)"},
+        {"a sticky folder everyone writes to, like /tmp",
+         [](const std::string& f, const std::string&) {
+             fs::create_directory(f);
+             fs::permissions(f, fs::perms::all | fs::perms::sticky_bit);
+         },
+         folder + " is not this user's own folder (owner " + owner + ", mode 1777)"},
+        // A link would lead the lock wherever its maker wants.
+        {"a link to a private folder",
+         [](const std::string& f, const std::string& c) { fs::create_symlink(c + "/private", f); },
+         "open " + folder + ": " + std::strerror(ENOTDIR)},
+        {"a file",
+         [](const std::string& f, const std::string&) { testsupport::writeBytes(f, "x"); },
+         "open " + folder + ": " + std::strerror(ENOTDIR)},
+    };
+    env.unset("XDG_RUNTIME_DIR");
+    env.set("XDG_CACHE_HOME", cache.path);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        c.make(folder, cache.path);
+        int handle = 7;
+        std::string error;
+        EXPECT_EQ(platform::lockInstance("norvi-test", handle, &error),
+                  platform::InstanceLockResult::Failed);
+        EXPECT_EQ(handle, -1);
+        EXPECT_EQ(error, c.reason);
+        std::error_code missing;
+        EXPECT_FALSE(fs::exists(folder + "/norvi-test.lock", missing));
+    }
+    EXPECT_TRUE(fs::is_empty(cache / "private"));
+}
+
+// Only root can give a folder to someone else; the check itself holds root to it too.
+TEST_F(InstanceLockTest, ACacheFolderOfAnotherUserIsRefused) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can make a folder that another user owns";
+    TempFolder cache;
+    const std::string folder = cache / "norvi";
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::owner_all);
+    ASSERT_EQ(::chown(folder.c_str(), 12345, 12345), 0);
+    env.unset("XDG_RUNTIME_DIR");
+    env.set("XDG_CACHE_HOME", cache.path);
+    int handle = -1;
+    std::string error;
+    EXPECT_EQ(platform::lockInstance("norvi-test", handle, &error),
+              platform::InstanceLockResult::Failed);
+    EXPECT_EQ(error, folder + " is not this user's own folder (owner 12345, mode 0700)");
+    EXPECT_FALSE(fs::exists(folder + "/norvi-test.lock"));
 }
 
 } // namespace

@@ -4,11 +4,15 @@
 #include "settings/AppSettings.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPlainTextEdit>
 
 #include "tests/support/TestApplication.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
 
 namespace {
 
@@ -93,6 +97,22 @@ TEST(InfoPanelTest, PlacementFollowsSettingsOnlyWhenThePanelIsOn) {
     EXPECT_FALSE(panel.isVisible());
     EXPECT_EQ(panel.focusPolicy(), Qt::NoFocus);
     EXPECT_TRUE(panel.testAttribute(Qt::WA_ShowWithoutActivating));
+}
+
+// The panel is drawn into a buffer of its size: minimums beyond the screens are cut to them.
+TEST(InfoPanelTest, ThePanelNeverOutgrowsTheScreens) {
+    testsupport::application();
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    AppSettings s;
+    s.F3DIALOG = 1;
+    s.F3W = 100000;
+    s.F3H = 100000;
+    s.F3MINW = 100000;
+    s.F3MINH = INT32_MAX;
+    TForm3 panel(s);
+    EXPECT_EQ(panel.size(), screen);
+    EXPECT_EQ(panel.Memo1->size(), screen);
+    EXPECT_EQ(panel.pos(), QPoint(0, 0));
 }
 
 } // namespace

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <ostream>
 
 void PrintTo(const PixelRect& r, std::ostream* out) {
     *out << "{" << r.left << ", " << r.top << ", " << r.width << "x" << r.height << "}";
+}
+
+void PrintTo(const PixelSize& size, std::ostream* out) {
+    *out << size.width << "x" << size.height;
 }
 
 namespace {
@@ -121,6 +126,105 @@ TEST(ScreenFitTest, SavedWindowsOffThePresentScreensMoveOntoThePrimary) {
         const ScreenPlace place = placeOnScreens(c.saved, c.screens);
         EXPECT_EQ(place.pixels, c.placed);
         EXPECT_EQ(place.screen, c.screen);
+    }
+}
+
+TEST(ScreenFitTest, TheVirtualDesktopHoldsEveryScreen) {
+    EXPECT_EQ(virtualDesktop({left1080}), (PixelRect{0, 0, 1920, 1080}));
+    EXPECT_EQ(virtualDesktop({right1080, left1080}), (PixelRect{0, 0, 3840, 1080}));
+    const ScreenArea above{{500, -768, 1024, 768}, 1.0};
+    EXPECT_EQ(virtualDesktop({left1080, above}), (PixelRect{0, -768, 1920, 1848}));
+    EXPECT_EQ(virtualDesktop({}), PixelRect{});
+}
+
+// The show's frame buffer is as large as its window: no window, and no minimum that makes
+// one, goes beyond the screens; what they hold stays exactly as saved.
+TEST(ScreenFitTest, WindowSizesAndMinimumsAreCutToTheVirtualDesktop) {
+    const std::vector<ScreenArea> two{left1080, right1080};
+    const std::vector<ScreenArea> oneLeft{left1080};
+    struct Case {
+        const char* what;
+        PixelRect saved;
+        PixelSize minimum;
+        std::vector<ScreenArea> screens;
+        PixelRect placed;
+        PixelSize fittedMinimum;
+    };
+    const Case cases[] = {
+        {"the shipped window",
+         {0, 0, 1024, 768},
+         {200, 150},
+         oneLeft,
+         {0, 0, 1024, 768},
+         {200, 150}},
+        {"a minimum as large as the screen",
+         {0, 0, 1920, 1080},
+         {1920, 1080},
+         oneLeft,
+         {0, 0, 1920, 1080},
+         {1920, 1080}},
+        {"a huge minimum",
+         {0, 0, 1024, 768},
+         {100000, 100000},
+         oneLeft,
+         {0, 0, 1024, 768},
+         {1920, 1080}},
+        {"a huge minimum over two screens",
+         {0, 0, 1024, 768},
+         {100000, 100000},
+         two,
+         {0, 0, 1024, 768},
+         {3840, 1080}},
+        {"the largest minimum",
+         {0, 0, 1024, 768},
+         {INT32_MAX, INT32_MAX},
+         oneLeft,
+         {0, 0, 1024, 768},
+         {1920, 1080}},
+        {"negative minimums mean none",
+         {0, 0, 1024, 768},
+         {-9999, -1},
+         oneLeft,
+         {0, 0, 1024, 768},
+         {0, 0}},
+        {"wider than the screens but mostly on them",
+         {0, 0, 3000, 1080},
+         {0, 0},
+         oneLeft,
+         {0, 0, 1920, 1080},
+         {0, 0}},
+        {"a huge window", {0, 0, 100000, 100000}, {0, 0}, oneLeft, {0, 0, 1920, 1080}, {0, 0}},
+        // Cut first, then placed: mostly off the screen at the size it is shown.
+        {"wider than the screens, cut mostly off them",
+         {-1800, 0, 3800, 1080},
+         {0, 0},
+         oneLeft,
+         {0, 0, 1920, 1080},
+         {0, 0}},
+        {"at the ends of the number range",
+         {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MAX},
+         {0, 0},
+         oneLeft,
+         {0, 0, 1920, 1080},
+         {0, 0}},
+        {"far off, of a size the screen holds",
+         {INT32_MIN, 24, 1024, 768},
+         {0, 0},
+         oneLeft,
+         {0, 24, 1024, 768},
+         {0, 0}},
+        {"no screens known",
+         {0, 0, 100000, 100000},
+         {100000, 100000},
+         {},
+         {0, 0, 100000, 100000},
+         {100000, 100000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const WindowFit fit = fitWindow(c.saved, c.minimum, c.screens);
+        EXPECT_EQ(fit.place.pixels, c.placed);
+        EXPECT_EQ(fit.minimum, c.fittedMinimum);
     }
 }
 

@@ -11,7 +11,12 @@
 #include <clocale>
 #include <cmath>
 #include <cstring>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <ostream>
 
 using testfiles::readBytes;
@@ -291,6 +296,145 @@ TEST_F(IniFileTest, WriteToAnUnreadableFileDoesNotReplaceIt) {
     }
     std::filesystem::permissions(settingsPath(), std::filesystem::perms::owner_read);
     EXPECT_EQ(readBytes(settingsPath()), before);
+}
+
+TEST_F(IniFileTest, ReadAllTakesOneLookAtTheFile) {
+    useFile("[DATA]\r\nL=6\r\nS=" + std::string(130, 's') + "\r\nK=1.5\r\n");
+    const std::optional<SettingsValues> values = ini.readAll();
+    ASSERT_TRUE(values);
+    writeBytes(settingsPath(), "[DATA]\r\nL=8\r\n");
+    // What the one look found, converted as the single reads convert.
+    EXPECT_EQ(values->readInt("L"), 6);
+    EXPECT_FLOAT_EQ(values->readReal("K"), 1.5f);
+    EXPECT_EQ(values->readString("S"), std::string(127, 's'));
+    EXPECT_FALSE(values->fitsWhole("S"));
+    EXPECT_TRUE(values->fitsWhole("L"));
+    EXPECT_TRUE(values->fitsWhole("MISSING"));
+    EXPECT_EQ(values->keptValue("MISSING"), "#");
+    // A later look sees the file as it is then, a value written meanwhile included.
+    ASSERT_TRUE(ini.writeString("ERRORMSG", "画像ファイルが足りない"));
+    EXPECT_EQ(ini.readAll()->readInt("L"), 8);
+    EXPECT_EQ(ini.readAll()->readString("ERRORMSG"), "画像ファイルが足りない");
+}
+
+TEST_F(IniFileTest, WriteStoresManyKeysWithOneRewrite) {
+    useFile("[DATA]\r\nNORVI=1\r\nF1W=4\r\nDZ=0\r\nKEIKA=7\r\n");
+    SettingsChanges changes;
+    changes.setInt("F1W", 800);
+    changes.setReal("DZ", -3.5f);
+    changes.setInt("F1H", 600);
+    ASSERT_TRUE(changes.setString("ERRORMSG", "画"));
+    EXPECT_FALSE(changes.setString("S", "한국어")) << "CP932 has no Hangul";
+    ASSERT_TRUE(ini.write(changes));
+    EXPECT_EQ(readBytes(settingsPath()), "[DATA]\r\nNORVI=1\r\nF1W=800\r\nDZ=-3.500000\r\n"
+                                         "KEIKA=7\r\nF1H=600\r\nERRORMSG=\x89\xe6\r\n");
+    EXPECT_EQ(testfiles::namesIn(folder.path), std::vector<std::string>{"Settei.ini"});
+}
+
+TEST_F(IniFileTest, WriteOfManyKeysWritesNoneWhenOneCannotStand) {
+    const std::string before = "[DATA]\r\nNORVI=1\r\nL=6\r\n";
+    useFile(before);
+    SettingsChanges changes;
+    changes.setInt("L", 8);
+    changes.setInt("A=B", 1);
+    EXPECT_FALSE(ini.write(changes));
+    EXPECT_EQ(readBytes(settingsPath()), before);
+}
+
+// A settings file kept elsewhere and linked into the program folder stays linked: the
+// rewrite happens in the folder of the file the link leads to.
+TEST_F(IniFileTest, WritesGoThroughALinkToItsTargetAndKeepTheLink) {
+    testfiles::TempFolder elsewhere;
+    std::filesystem::create_directory(elsewhere / "deeper");
+    const std::string target = elsewhere / "deeper/mine.ini";
+    writeBytes(target, "[DATA]\r\nNORVI=1\r\nL=6\r\n");
+    struct Case {
+        const char* what;
+        std::string link; // what the link at Settei.ini holds
+    };
+    const Case cases[] = {
+        {"absolute", target},
+        {"relative", std::filesystem::relative(target, folder.path).string()},
+        {"a link to a link", elsewhere / "hop"},
+    };
+    std::filesystem::create_symlink(target, elsewhere / "hop");
+    int32_t value = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(settingsPath());
+        std::filesystem::create_symlink(c.link, settingsPath());
+        ASSERT_TRUE(ini.open("Settei.ini"));
+        ASSERT_TRUE(ini.writeInt("L", ++value));
+        EXPECT_TRUE(std::filesystem::is_symlink(settingsPath()));
+        EXPECT_EQ(std::filesystem::read_symlink(settingsPath()), c.link);
+        EXPECT_EQ(readBytes(target), "[DATA]\r\nNORVI=1\r\nL=" + std::to_string(value) + "\r\n");
+        EXPECT_EQ(ini.readInt("L"), value);
+        EXPECT_EQ(testfiles::namesIn(folder.path), std::vector<std::string>{"Settei.ini"});
+        EXPECT_EQ(testfiles::namesIn(elsewhere / "deeper"), std::vector<std::string>{"mine.ini"});
+    }
+}
+
+TEST_F(IniFileTest, WriteThroughALinkThatLeadsNowhereFailsAndMakesNothing) {
+    struct Case {
+        const char* what;
+        void (*make)(const std::string& folder);
+    };
+    const Case cases[] = {
+        {"dangling",
+         [](const std::string& f) {
+             std::filesystem::create_symlink(f + "/gone.ini", f + "/Settei.ini");
+         }},
+        {"in a loop",
+         [](const std::string& f) {
+             std::filesystem::create_symlink(f + "/b", f + "/Settei.ini");
+             std::filesystem::create_symlink(f + "/Settei.ini", f + "/b");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testfiles::TempFolder place;
+        platform.fake.exePath = place.path + "/norvi";
+        c.make(place.path);
+        const std::vector<std::string> before = testfiles::namesIn(place.path);
+        EXPECT_FALSE(ini.open("Settei.ini"));
+        EXPECT_FALSE(ini.writeInt("L", 8));
+        SettingsChanges changes;
+        changes.setInt("F1W", 800);
+        EXPECT_FALSE(ini.write(changes));
+        EXPECT_TRUE(std::filesystem::is_symlink(place / "Settei.ini"));
+        EXPECT_EQ(testfiles::namesIn(place.path), before);
+    }
+}
+
+// Beyond 1 MB the file is taken as broken: not read, and not rewritten either, as the
+// rewrite would lose what could not be read.
+TEST_F(IniFileTest, AFileOverOneMegabyteIsNeitherReadNorRewritten) {
+    const std::string big = "[DATA]\r\nNORVI=1\r\nL=6\r\n;" + std::string(2 << 20, 'x') + "\r\n";
+    useFile("[DATA]\r\nNORVI=1\r\n");
+    writeBytes(settingsPath(), big);
+    EXPECT_FALSE(ini.open("Settei.ini"));
+    EXPECT_FALSE(ini.readAll());
+    EXPECT_EQ(ini.readInt("L"), -9999);
+    EXPECT_FALSE(ini.writeInt("L", 8));
+    EXPECT_EQ(readBytes(settingsPath()), big);
+}
+
+// A pipe in the file's place would hold up every reader until someone writes into it.
+TEST_F(IniFileTest, APipeInTheFilesPlaceIsRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo(settingsPath().c_str(), 0600), 0);
+    auto refused = std::async(std::launch::async, [this] {
+        return !ini.open("Settei.ini") && !ini.readAll() && ini.readString("S") == std::nullopt &&
+               !ini.writeInt("L", 8);
+    });
+    if (refused.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << "the settings file's reader waits on a pipe";
+        // Lets each reader caught in the pipe go, with an end of file, so the test can end.
+        while (refused.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+            if (int writer = ::open(settingsPath().c_str(), O_WRONLY | O_NONBLOCK); writer >= 0)
+                ::close(writer);
+    }
+    EXPECT_TRUE(refused.get());
+    EXPECT_EQ(std::filesystem::status(settingsPath()).type(), std::filesystem::file_type::fifo);
 }
 
 } // namespace

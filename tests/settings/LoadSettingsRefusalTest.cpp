@@ -2,10 +2,20 @@
 // checked key out of its range, named in the order of the record.
 #include "LoadSettingsFixture.h"
 
+#include <filesystem>
 #include <ostream>
+#include <sys/stat.h>
 
 namespace loadtest {
 namespace {
+
+// `count` times "写" in CP932: two bytes each.
+std::string twoByteText(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "\x8e\xca";
+    return text;
+}
 
 TEST_F(LoadSettingsTest, MissingFileFailsWithoutNamingAKey) {
     EXPECT_FALSE(load());
@@ -94,9 +104,23 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{{{"SHORTCUT", "../../.profile"}}, "SHORTCUT"},
         ValueCase{{{"SHORTCUT", "autostart/x.desktop"}}, "SHORTCUT"},
         ValueCase{{{"SHORTCUT", ".."}}, "SHORTCUT"}, ValueCase{{{"SHORTCUT", "."}}, "SHORTCUT"},
+        // Only a desktop entry's name: the tray menu deletes what it names.
+        ValueCase{{{"SHORTCUT", "victim"}}, "SHORTCUT"},
+        ValueCase{{{"SHORTCUT", ".profile"}}, "SHORTCUT"},
+        ValueCase{{{"SHORTCUT", "Norvi.desktop.bak"}}, "SHORTCUT"},
+        ValueCase{{{"SHORTCUT", "Norvi.DESKTOP"}}, "SHORTCUT"},
+        ValueCase{{{"SHORTCUT", ".desktop"}}, "SHORTCUT"},
+        // Longer than the 127 bytes the reader keeps: cut, the name would be another one.
+        ValueCase{{{"SHORTCUT", std::string(120, 'n') + ".desktop"}}, "SHORTCUT"},
+        ValueCase{{{"BMPFOLDER", std::string(128, 'f')}}, "BMPFOLDER"},
+        ValueCase{{{"BMPFOLDER", std::string("/").append(149, 'f')}}, "BMPFOLDER"},
+        ValueCase{{{"BMPFOLDER", twoByteText(64)}}, "BMPFOLDER"},
+        ValueCase{{{"BMPFOLDER", std::string(127, 'f') + "\x83\x6d"}}, "BMPFOLDER"},
         // The earlier key in the record is named first.
         ValueCase{{{"L", "7"}, {"BMPWIDTH", "0"}}, "BMPWIDTH"},
-        ValueCase{{{"BMPWIDTH", "0"}, {"SHORTCUT", "/x"}}, "SHORTCUT"}));
+        ValueCase{{{"BMPWIDTH", "0"}, {"SHORTCUT", "/x"}}, "SHORTCUT"},
+        ValueCase{{{"LOOPMS", "0"}, {"BMPFOLDER", std::string(128, 'f')}}, "LOOPMS"},
+        ValueCase{{{"L", "7"}, {"BMPFOLDER", std::string(128, 'f')}}, "BMPFOLDER"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Taken, CheckedValues,
@@ -118,7 +142,49 @@ INSTANTIATE_TEST_SUITE_P(
                     // Hostile to a shell but a file name all the same; split at the blank
                     // when handed to the shortcut script, which then refuses it.
                     ValueCase{{{"SHORTCUT", "$(touch x);'q'\"`x`\x83\x6d ..desktop"}}, ""},
-                    ValueCase{{{"SHORTCUT", "..desktop"}}, ""}));
+                    ValueCase{{{"SHORTCUT", "..desktop"}}, ""},
+                    // No name makes no shortcut.
+                    ValueCase{{{"SHORTCUT", std::nullopt}}, ""}, ValueCase{{{"SHORTCUT", ""}}, ""},
+                    // Exactly what the reader keeps.
+                    ValueCase{{{"SHORTCUT", std::string(119, 'n') + ".desktop"}}, ""},
+                    ValueCase{{{"BMPFOLDER", std::string(127, 'f')}}, ""},
+                    ValueCase{{{"BMPFOLDER", std::string("f").append(twoByteText(63))}}, ""}));
+
+// A file of every kind the reader refuses is taken as broken, no key named: the load
+// neither waits nor reads what it cannot use.
+TEST_F(LoadSettingsTest, FilesTheReaderRefusesFailWithoutNamingAKey) {
+    struct Case {
+        const char* what;
+        void (*make)(const std::string& path);
+    };
+    const Case cases[] = {
+        {"over 1 MB",
+         [](const std::string& path) {
+             testfiles::writeBytes(path, settingsText(completeFile()) + ";" +
+                                             std::string(2 << 20, 'x') + "\r\n");
+         }},
+        {"a pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+        {"a dangling link",
+         [](const std::string& path) { std::filesystem::create_symlink(path + ".gone", path); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder.file("Settei.ini"));
+        c.make(folder.file("Settei.ini"));
+        EXPECT_FALSE(load());
+        EXPECT_EQ(badKey, "");
+    }
+    // Just within the bound, the file loads.
+    std::string text = settingsText(completeFile());
+    text += ";";
+    text.append((1 << 20) - text.size() - 2, 'x');
+    text += "\r\n";
+    ASSERT_EQ(text.size(), std::size_t(1) << 20);
+    std::filesystem::remove_all(folder.file("Settei.ini"));
+    writeSettings(text);
+    EXPECT_TRUE(load()) << badKey;
+}
 
 } // namespace
 } // namespace loadtest

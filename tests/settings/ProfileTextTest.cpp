@@ -8,7 +8,9 @@
 #include <string>
 
 using profile::findValue;
+using profile::KeyValues;
 using profile::withValue;
+using profile::withValues;
 
 namespace {
 
@@ -28,6 +30,8 @@ class FindValue : public testing::TestWithParam<FindCase> {};
 TEST_P(FindValue, ReadsLikeTheWindowsProfileFunctions) {
     const FindCase& c = GetParam();
     EXPECT_EQ(findValue(c.text, "DATA", c.key), c.expected) << c.what;
+    // The section read once for many keys finds the same.
+    EXPECT_EQ(profile::SectionValues(c.text, "DATA").find(c.key), c.expected) << c.what;
 }
 
 const std::optional<std::string> absent;
@@ -219,6 +223,54 @@ TEST(WithValue, WrittenValuesReadBack) {
             EXPECT_EQ(findValue(*written, "OTHER", "L"), findValue(text, "OTHER", "L"));
         }
     }
+}
+
+// The write-back's many keys in one pass.
+TEST(WithValues, ReplacesInPlaceAndAddsTheRestInTheirOrder) {
+    EXPECT_EQ(withValues(fixture, "DATA",
+                         {{"L", "8"}, {"F1W", "800"}, {"KAKUDO", "1.000000"}, {"F1H", "600"}}),
+              "; Norvi settings\r\n[OTHER]\r\nL=99\r\n\r\n  [DATA]\r\nNORVI=1\r\n"
+              "; photos per batch\r\n  kakudo = 1.000000\r\nKEIKA=abc\r\nL=8\r\nF1W=800\r\n"
+              "F1H=600\r\n\r\n[LAST]\r\nX=1");
+    EXPECT_EQ(withValues("", "DATA", {{"A", "1"}, {"B", "2"}}), "[DATA]\r\nA=1\r\nB=2\r\n");
+    EXPECT_EQ(withValues(fixture, "DATA", {}), fixture);
+}
+
+// Whatever the text, many keys at once leave what writing them one after the other leaves.
+TEST(WithValues, LeavesWhatSingleWritesInTurnLeave) {
+    const std::string texts[] = {"",
+                                 fixture,
+                                 "[DATA]",
+                                 "[DATA]\r\nL=6",
+                                 "[OTHER]\nL=1",
+                                 "[OTHER]\nL=1\n",
+                                 "[DATA]\nL=6\nL=7\n\n[X]\n",
+                                 "[OTHER]\rL=1\r[DATA]\rNORVI=1\rKAKUDO=2\rKEIKA=3",
+                                 "[DATA]\r\nNORVI=1\r\n[DATA]\r\nL=1\r\nKEIKA=3\r\n",
+                                 "[DATA]\r\nS=\"quoted\"\r\n;L=0\r\n\r\n"};
+    const KeyValues changeLists[] = {
+        {{"L", "8"}},
+        {{"NEW", "1"}, {"L", "8"}, {"OTHERNEW", "\x89\xe6"}},
+        {{"KAKUDO", "3"}, {"NORVI", "2"}, {"KEIKA", ""}},
+        // A key given twice keeps its last value; spelled in another case it is the same.
+        {{"L", "8"}, {"NEW", "1"}, {"l", "9"}, {"new", "2"}},
+        {{"S", "x"}, {"A", "1"}, {"B", "2"}, {"C", "3"}},
+    };
+    for (const std::string& text : texts) {
+        for (const KeyValues& changes : changeLists) {
+            std::optional<std::string> inTurn = text;
+            for (const auto& [key, value] : changes)
+                inTurn = withValue(*inTurn, "DATA", key, value);
+            ASSERT_TRUE(inTurn);
+            EXPECT_EQ(withValues(text, "DATA", changes), inTurn)
+                << text << " with " << changes.size() << " keys, first " << changes[0].first;
+        }
+    }
+}
+
+TEST(WithValues, OneKeyThatCannotStandRefusesThemAll) {
+    EXPECT_EQ(withValues(fixture, "DATA", {{"L", "8"}, {"A=B", "1"}}), std::nullopt);
+    EXPECT_EQ(withValues(fixture, "DATA", {{"L", "8"}, {"M", "a\nb"}}), std::nullopt);
 }
 
 } // namespace
