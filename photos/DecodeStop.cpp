@@ -4,6 +4,9 @@
 
 namespace {
 
+// The clock is read on every this many questions.
+constexpr unsigned kClockEvery = 16;
+
 std::int64_t threadCpuNs() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -20,7 +23,7 @@ bool DecodeStop::reached() {
         return true;
     if (cancel_ && cancel_->load(std::memory_order_relaxed))
         reason_ = Reason::Cancelled;
-    else if (threadCpuNs() >= deadlineNs_)
+    else if (asked_++ % kClockEvery == 0 && threadCpuNs() >= deadlineNs_)
         reason_ = Reason::OutOfTime;
     return reason_ != Reason::None;
 }

@@ -13,12 +13,14 @@ public:
     // `cancel` may be null; the allowance counts from now, in CPU time of this thread.
     DecodeStop(const std::atomic<bool>* cancel, std::int64_t cpuAllowanceMs);
 
-    // Asked on the thread that decodes.
+    // Asked on the thread that decodes: the flag each time, the clock every few times (a
+    // read of the thread's CPU clock is a system call).
     bool reached();
     Reason reason() const { return reason_; }
 
 private:
     const std::atomic<bool>* cancel_;
     std::int64_t deadlineNs_;
+    unsigned asked_ = 0;
     Reason reason_ = Reason::None;
 };

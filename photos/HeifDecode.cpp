@@ -69,11 +69,6 @@ QImage toQImage(const heif_image* image, bool alpha) {
     return result;
 }
 
-ImportStatus stoppedStatus(DecodeStop::Reason reason) {
-    return reason == DecodeStop::Reason::Cancelled ? ImportStatus::Cancelled
-                                                   : ImportStatus::TooSlow;
-}
-
 } // namespace
 
 bool looksLikeHeif(const QByteArray& bytes) {

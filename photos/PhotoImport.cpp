@@ -7,10 +7,12 @@
 #include "photos/StoppableReads.h"
 #include "platform/Files.h"
 
+#include <QBuffer>
 #include <QImageReader>
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 namespace {
 
@@ -45,24 +47,6 @@ ImportStatus readSource(const std::string& path, std::int64_t maxBytes, std::str
     return ImportStatus::CannotOpen;
 }
 
-ImportStatus stoppedStatus(DecodeStop::Reason reason) {
-    return reason == DecodeStop::Reason::Cancelled ? ImportStatus::Cancelled
-                                                   : ImportStatus::TooSlow;
-}
-
-// What a JPEG's decoder keeps beside the pixels it puts out: the whole picture's
-// coefficients when it has several scans. Too many scans are refused before any is read.
-ImportStatus jpegWorkingBytes(const QByteArray& bytes, const ImportLimits& limits,
-                              std::int64_t& workingBytes) {
-    const std::optional<JpegLayout> layout = readJpegLayout(bytes);
-    if (!layout)
-        return ImportStatus::Corrupt;
-    if (layout->scans > limits.maxJpegScans)
-        return ImportStatus::TooSlow;
-    workingBytes = jpegCoefficientBytes(*layout);
-    return ImportStatus::Ok;
-}
-
 // Qt fills what a cut-short JPEG or GIF lacks and reports success; the others fail.
 bool holdsWholeImage(const QByteArray& format, const QByteArray& bytes) {
     if (format == "jpeg")
@@ -86,13 +70,26 @@ QSize planDecodeSize(QImageReader& reader, QSize stored, QSize target) {
     return reduced;
 }
 
-// A JPEG's reads in pieces this small: 8 repeated scans at most, as the densest come.
+// A JPEG of several scans is read in pieces this small: 8 repeated scans at most, as the
+// densest come, between two questions to the stop.
 constexpr qint64 kJpegReadPiece = 256;
 
+// What a JPEG's decoder keeps beside the pixels it puts out: the whole picture's
+// coefficients when it has several scans. Too many scans are refused before any is read.
+ImportStatus jpegWorkingBytes(const std::optional<JpegLayout>& layout, const ImportLimits& limits,
+                              std::int64_t& workingBytes) {
+    if (!layout)
+        return ImportStatus::Corrupt;
+    if (layout->scans > limits.maxJpegScans)
+        return ImportStatus::TooSlow;
+    workingBytes = jpegCoefficientBytes(*layout);
+    return ImportStatus::Ok;
+}
+
 // Checks what the reader and the bytes declare against the limits, then decodes.
-ImportStatus planAndDecode(QImageReader& reader, StoppableReads& device, const QByteArray& bytes,
-                           QSize target, const ImportLimits& limits, QImage& decoded,
-                           QSize& uprightSize) {
+ImportStatus planAndDecode(QImageReader& reader, const QByteArray& bytes,
+                           const std::optional<JpegLayout>& jpeg, QSize target,
+                           const ImportLimits& limits, QImage& decoded, QSize& uprightSize) {
     if (!reader.canRead())
         return ImportStatus::NotAnImage;
     const QSize stored = reader.size();
@@ -103,10 +100,9 @@ ImportStatus planAndDecode(QImageReader& reader, StoppableReads& device, const Q
         return ImportStatus::TooLarge;
     std::int64_t decoderBytes = 0;
     if (reader.format() == "jpeg") {
-        const ImportStatus layout = jpegWorkingBytes(bytes, limits, decoderBytes);
+        const ImportStatus layout = jpegWorkingBytes(jpeg, limits, decoderBytes);
         if (layout != ImportStatus::Ok)
             return layout;
-        device.limitReadsTo(kJpegReadPiece);
     }
     const QSize decodeSize = planDecodeSize(reader, stored, target);
     const std::int64_t pixels = std::int64_t(decodeSize.width()) * decodeSize.height();
@@ -123,14 +119,26 @@ ImportStatus planAndDecode(QImageReader& reader, StoppableReads& device, const Q
 }
 
 // Decodes through Qt's image readers, refusing before decoding what the limits forbid;
-// the reads fail once `stop` is reached, and so does the decode.
+// the reads fail once `stop` is reached, and so does the decode. A JPEG of one scan is the
+// exception: its work is bounded by its size, and libjpeg-turbo's fast decoding wants the
+// data at hand, which Qt gives it from a QBuffer all at once.
 ImportStatus decodeWithQt(const QByteArray& bytes, QSize target, const ImportLimits& limits,
                           DecodeStop& stop, QImage& decoded, QSize& uprightSize) {
-    StoppableReads device(bytes, stop);
-    QImageReader reader(&device);
+    const std::optional<JpegLayout> jpeg = readJpegLayout(bytes);
+    QBuffer whole;
+    StoppableReads pieces(bytes, stop);
+    QIODevice* device = &pieces;
+    if (jpeg && jpegCoefficientBytes(*jpeg) == 0) {
+        whole.setData(bytes);
+        whole.open(QIODevice::ReadOnly);
+        device = &whole;
+    } else if (jpeg) {
+        pieces.limitReadsTo(kJpegReadPiece);
+    }
+    QImageReader reader(device);
     reader.setAutoTransform(true);
     const ImportStatus status =
-        planAndDecode(reader, device, bytes, target, limits, decoded, uprightSize);
+        planAndDecode(reader, bytes, jpeg, target, limits, decoded, uprightSize);
     // A stopped decode may have come back with an image, its missing part filled in, or
     // with a failure that only the stop caused.
     if (stop.reason() != DecodeStop::Reason::None) {
@@ -177,6 +185,11 @@ ImportResult importPhoto(const std::string& sourcePath, int width, int height,
     if (result.image.isNull())
         result.status = ImportStatus::Corrupt;
     return result;
+}
+
+ImportStatus stoppedStatus(DecodeStop::Reason reason) {
+    return reason == DecodeStop::Reason::Cancelled ? ImportStatus::Cancelled
+                                                   : ImportStatus::TooSlow;
 }
 
 const char* importStatusName(ImportStatus status) {

@@ -3,6 +3,8 @@
 // centre to fill the texture and averaged down to it.
 #pragma once
 
+#include "photos/DecodeStop.h"
+
 #include <QImage>
 #include <QSize>
 
@@ -51,3 +53,6 @@ ImportResult importPhoto(const std::string& sourcePath, int width, int height,
                          const std::atomic<bool>* cancel = nullptr);
 
 const char* importStatusName(ImportStatus status);
+
+// How a decode that was stopped ends: Cancelled, or TooSlow when its time ran out.
+ImportStatus stoppedStatus(DecodeStop::Reason reason);

@@ -16,7 +16,8 @@ public:
 
     // Each read yields at most `bytes`, so that the stop is asked at least that often. Only
     // for readers that take a short read as it is (Qt's JPEG reader does; its PNG reader
-    // does not): a JPEG's scan can code a pass over millions of blocks in a few bytes.
+    // does not): a progressive JPEG's scan can code a pass over millions of blocks in a few
+    // bytes.
     void limitReadsTo(qint64 bytes) { piece_ = bytes; }
 
     bool isSequential() const override { return false; }
