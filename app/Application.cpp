@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -19,6 +20,16 @@ namespace {
 bool quitting = false;
 bool exitStepsDone = false;
 bool eventLoopEnded = false;
+
+// An import left decoding on its thread may still be using static objects of the libraries
+// (Qt's image plugins, libheif's registry) that the process's normal end destroys: with
+// everything saved, the process ends at once instead.
+void endNowIfImportLeftBehind(int exitCode) {
+    if (!photoSupply || !photoSupply->workLeftBehind())
+        return;
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}
 
 // The display is gone: what lives in the X server went with it, and any call to it could
 // crash. The settings and the lock are all that is left to save.
@@ -30,6 +41,8 @@ void shutDownWithoutDisplay() {
     writeBackSettings(allocTex.settings);
     if (Form1)
         Form1->releaseInstanceMutex();
+    // Qt has called exit(1) for the lost display.
+    endNowIfImportLeftBehind(1);
 }
 
 void runExitSteps() {
@@ -59,7 +72,8 @@ void resetQuitRequest() {
 }
 
 void shutDown() {
-    // Before the lock goes: a next instance must not find this one still importing.
+    // Before the lock goes: a next instance must not find this one still importing. The
+    // import under way is cancelled and waited for a second at most.
     if (photoSupply)
         photoSupply->stop();
     // The display window holds the show; without it no show was ever started.
@@ -68,6 +82,7 @@ void shutDown() {
     writeBackSettings(allocTex.settings);
     if (Form1)
         Form1->releaseInstanceMutex();
+    endNowIfImportLeftBehind(0);
 }
 
 void commitSessionData() {

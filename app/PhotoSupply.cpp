@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/CAllocTex.h"
+#include "app/GivenUpImports.h"
 #include "photos/CatalogueRefresh.h"
 #include "photos/ConvertNewPhotos.h"
 #include "platform/Files.h"
@@ -11,8 +12,13 @@
 #include <QFileSystemWatcher>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
+#include <map>
+#include <mutex>
+#include <thread>
 
 #ifdef __linux__
 #include <sys/resource.h>
@@ -29,6 +35,8 @@ constexpr int64_t kSettleNs = 1'500'000'000;
 constexpr int64_t kRecentFailureNs = 60'000'000'000;
 // Folder events come in bursts (a copy of many files); one look after the burst.
 constexpr int kCoalesceMs = 300;
+// The longest the end of the program waits for a cancelled import.
+constexpr std::chrono::milliseconds kStopWait{1000};
 
 int64_t nowNs() {
     timespec now;
@@ -45,7 +53,39 @@ void yieldToOtherWork() {
 
 } // namespace
 
-PhotoSupply::PhotoSupply(PhotoSupplySetup setup) : setup_(std::move(setup)), log_(setup_.logPath) {}
+// Everything the worker thread touches. The supply and the thread each hold it, so that a
+// worker left behind by stop() keeps what it uses; once `stopping` is set (under `mutex`)
+// it no longer reaches the supply.
+struct PhotoSupply::Work {
+    Work(PhotoSupplySetup setupIn, PhotoSupply* ownerIn)
+        : setup(std::move(setupIn)), log(setup.logPath), givenUp(setup.givenUpPath),
+          owner(ownerIn) {}
+
+    void run();
+    void scanOnce(std::unique_lock<std::mutex>& lock);
+    // Logs a picture that cannot be imported, once for each state of the file.
+    void noteFailure(const std::string& name, const ImportJobOutcome& outcome);
+    bool triedBefore(const std::string& name, const FileStamp& stamp) const;
+
+    const PhotoSupplySetup setup;
+    ImportLog log;
+    GivenUpImports givenUp;
+    PhotoSupply* const owner;
+    std::atomic<bool> cancel{false};
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    bool paused = false;
+    bool scanRequested = true;
+    bool busy = true; // a scan or import is planned or running
+    bool finished = false;
+    // Originals that failed, with the state they failed in: not tried again until changed.
+    std::map<std::string, FileStamp> failed;
+};
+
+PhotoSupply::PhotoSupply(PhotoSupplySetup setup)
+    : setup_(std::move(setup)), work_(std::make_shared<Work>(setup_, this)) {}
 
 PhotoSupply::~PhotoSupply() {
     stop();
@@ -61,32 +101,41 @@ void PhotoSupply::start() {
     coalesce_->setInterval(kCoalesceMs);
     connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { noteFolderChanged(); });
     connect(coalesce_, &QTimer::timeout, this, [this] { requestScan(); });
-    worker_ = std::thread([this] { work(); });
+    std::thread([work = work_] { work->run(); }).detach();
+    started_ = true;
 }
 
 void PhotoSupply::stop() {
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    if (worker_.joinable())
-        worker_.join();
+    Work& work = *work_;
+    std::unique_lock<std::mutex> lock(work.mutex);
+    work.stopping = true;
+    work.cancel = true;
+    work.wake.notify_all();
+    if (!started_ || waited_)
+        return;
+    waited_ = true;
+    // A cancelled decode ends at its next step; what cannot end that soon is left behind.
+    work.wake.wait_for(lock, kStopWait, [&] { return work.finished; });
+}
+
+bool PhotoSupply::workLeftBehind() const {
+    const std::lock_guard<std::mutex> lock(work_->mutex);
+    return waited_ && !work_->finished;
 }
 
 void PhotoSupply::setPaused(bool paused) {
     {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        paused_ = paused;
+        const std::lock_guard<std::mutex> lock(work_->mutex);
+        work_->paused = paused;
     }
-    wake_.notify_all();
+    work_->wake.notify_all();
 }
 
 bool PhotoSupply::settled() const {
     if (coalesce_ && coalesce_->isActive())
         return false;
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return !busy_ && !scanRequested_;
+    const std::lock_guard<std::mutex> lock(work_->mutex);
+    return !work_->busy && !work_->scanRequested;
 }
 
 void PhotoSupply::noteFolderChanged() {
@@ -97,10 +146,15 @@ void PhotoSupply::noteFolderChanged() {
 
 void PhotoSupply::requestScan() {
     {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        scanRequested_ = true;
+        const std::lock_guard<std::mutex> lock(work_->mutex);
+        work_->scanRequested = true;
     }
-    wake_.notify_all();
+    work_->wake.notify_all();
+}
+
+void PhotoSupply::noteImported(const std::vector<std::string>& made) {
+    madeAgain_.insert(made.begin(), made.end());
+    catalogueStale_ = true;
 }
 
 void PhotoSupply::convertNewBmps() {
@@ -143,66 +197,78 @@ ShowSupply PhotoSupply::prepareShow(CAllocTex& core) {
     return settled() && !bmpsWaiting_ ? ShowSupply::TooFew : ShowSupply::Waiting;
 }
 
-void PhotoSupply::noteFailure(const std::string& name, const ImportJobOutcome& outcome) {
-    const std::string path = platform::joinPath(setup_.folder, name);
+bool PhotoSupply::Work::triedBefore(const std::string& name, const FileStamp& stamp) const {
+    const auto failedBefore = failed.find(name);
+    return (failedBefore != failed.end() && failedBefore->second == stamp) ||
+           givenUp.contains(platform::joinPath(setup.folder, name), stamp);
+}
+
+void PhotoSupply::Work::noteFailure(const std::string& name, const ImportJobOutcome& outcome) {
+    const std::string path = platform::joinPath(setup.folder, name);
     const auto stamp = fileStamp(path);
     if (!stamp)
         return;
-    const auto before = failed_.find(name);
-    if (before != failed_.end() && before->second == *stamp)
+    const auto before = failed.find(name);
+    if (before != failed.end() && before->second == *stamp)
         return; // said once for the file as it is
-    failed_[name] = *stamp;
-    log_.add(path, importFailureText(outcome));
+    failed[name] = *stamp;
+    log.add(path, importFailureText(outcome));
+    // Trying such a file costs the whole allowance again: not at the next start either.
+    if (outcome.status == ImportStatus::TooSlow)
+        givenUp.add(path, *stamp);
 }
 
-void PhotoSupply::work() {
+void PhotoSupply::Work::run() {
     yieldToOtherWork();
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-        busy_ = scanRequested_ && !paused_;
-        wake_.wait(lock, [this] { return stopping_ || (scanRequested_ && !paused_); });
-        if (stopping_)
-            return;
-        scanRequested_ = false;
-        busy_ = true;
+        busy = scanRequested && !paused;
+        wake.wait(lock, [this] { return stopping || (scanRequested && !paused); });
+        if (stopping)
+            break;
+        scanRequested = false;
+        busy = true;
         scanOnce(lock);
     }
+    finished = true;
+    wake.notify_all();
 }
 
-void PhotoSupply::scanOnce(std::unique_lock<std::mutex>& lock) {
+void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
     lock.unlock();
     bool changed = false;
     bool lookAgain = false;
     std::vector<std::string> made;
-    const ImportPlan plan = planImports(setup_.folder, setup_.target, nowNs(), kSettleNs);
+    const ImportPlan plan = planImports(setup.folder, setup.target, nowNs(), kSettleNs);
     for (const std::string& orphan : plan.orphans)
-        changed |= platform::removeFile(platform::joinPath(setup_.folder, orphan));
+        changed |= platform::removeFile(platform::joinPath(setup.folder, orphan));
     lookAgain = !plan.settling.empty();
     for (const std::string& name : plan.blocked)
         noteFailure(name, {ImportJobResult::NameTaken, ImportStatus::Ok});
 
     for (const std::string& name : plan.toImport) {
         {
-            const std::lock_guard<std::mutex> guard(mutex_);
-            if (stopping_ || paused_) {
+            const std::lock_guard<std::mutex> guard(mutex);
+            if (stopping || paused) {
                 // Picked up again where it stands once the show is over.
                 lookAgain = true;
                 break;
             }
         }
-        const std::string path = platform::joinPath(setup_.folder, name);
+        const std::string path = platform::joinPath(setup.folder, name);
         const auto stamp = fileStamp(path);
-        const auto failedBefore = failed_.find(name);
-        if (!stamp || (failedBefore != failed_.end() && failedBefore->second == *stamp))
+        if (!stamp || triedBefore(name, *stamp))
             continue;
-        const ImportJobOutcome outcome = importIntoFolder(setup_.folder, name, setup_.target);
+        const ImportJobOutcome outcome =
+            importIntoFolder(setup.folder, name, setup.target, setup.limits, &cancel);
         switch (outcome.result) {
         case ImportJobResult::Imported:
-            failed_.erase(name);
+            failed.erase(name);
             made.push_back(derivedNameFor(name));
             changed = true;
             break;
         case ImportJobResult::Changing:
+        case ImportJobResult::Cancelled:
             lookAgain = true;
             break;
         case ImportJobResult::Failed:
@@ -215,24 +281,21 @@ void PhotoSupply::scanOnce(std::unique_lock<std::mutex>& lock) {
     // one: a picture that failed while it was still being written is looked at again until
     // it has been left alone for a while.
     const int64_t now = nowNs();
-    for (const auto& [name, stamp] : failed_)
+    for (const auto& [name, stamp] : failed)
         lookAgain |= now - stamp.mtimeNs < kRecentFailureNs;
 
-    if (changed)
-        QMetaObject::invokeMethod(
-            this,
-            [this, made = std::move(made)] {
-                madeAgain_.insert(made.begin(), made.end());
-                catalogueStale_ = true;
-            },
-            Qt::QueuedConnection);
     lock.lock();
-    if (lookAgain && !stopping_) {
+    // Under the lock: once stop() has set `stopping`, the supply may be gone.
+    if (changed && !stopping)
+        QMetaObject::invokeMethod(
+            owner, [owner = owner, made = std::move(made)] { owner->noteImported(made); },
+            Qt::QueuedConnection);
+    if (lookAgain && !stopping) {
         // Files still being written are looked at again once they have had time to settle;
         // a pause keeps the request until the show is over.
-        if (!paused_)
-            wake_.wait_for(lock, std::chrono::nanoseconds(kSettleNs), [this] { return stopping_; });
-        scanRequested_ = true;
+        if (!paused)
+            wake.wait_for(lock, std::chrono::nanoseconds(kSettleNs), [this] { return stopping; });
+        scanRequested = true;
     }
 }
 
@@ -267,5 +330,6 @@ PhotoSupplySetup photoSupplySetup(const AppSettings& settings, const std::string
     setup.target = {settings.BMPWIDTH, settings.BMPHEIGHT, settings.ANG == 1, conversionFolder};
     setup.convertBmps = conversionFolder && settings.ANGSW == 1;
     setup.logPath = platform::joinPath(programFolder, "import.log");
+    setup.givenUpPath = givenUpListPath();
     return setup;
 }

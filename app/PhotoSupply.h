@@ -5,16 +5,14 @@
 
 #include "photos/DerivedPhotos.h"
 #include "photos/ImportJob.h"
+#include "photos/PhotoImport.h"
 
 #include <QObject>
 
-#include <atomic>
-#include <condition_variable>
-#include <map>
-#include <mutex>
+#include <memory>
 #include <set>
 #include <string>
-#include <thread>
+#include <vector>
 
 class CAllocTex;
 struct AppSettings;
@@ -26,6 +24,10 @@ struct PhotoSupplySetup {
     ImportTarget target;
     bool convertBmps = false; // the folder is the one new BMPs are converted in (ANGSW)
     std::string logPath;
+    // The list of pictures given up on because their decode took too long, kept across
+    // starts so that they are not tried again until they change; empty: kept for this run.
+    std::string givenUpPath;
+    ImportLimits limits;
 };
 
 enum class ShowSupply {
@@ -41,8 +43,14 @@ public:
 
     // Starts the watch and the first look at the folder.
     void start();
-    // Ends the background work; the photo being imported is finished first.
+    // Ends the background work: the import under way is cancelled and waited for about a
+    // second at most. A decode that does not end in that time is left to end by itself on
+    // its thread, which then touches nothing of this object; workLeftBehind() tells.
     void stop();
+    // stop() left a worker behind that is still decoding: the process should end without
+    // running the destructors of static objects (Qt's image plugins, libheif's registry)
+    // that it may still be using.
+    bool workLeftBehind() const;
     void setPaused(bool paused);
 
     // Before a show: imports and changes since the last show join the catalogue.
@@ -50,17 +58,16 @@ public:
     // Nothing is waiting to be imported or looked at.
     bool settled() const;
 
+    // The state the worker thread shares with the supply; it lives as long as either.
+    struct Work;
+
 private:
     void requestScan();
-    void work();
-    void scanOnce(std::unique_lock<std::mutex>& lock);
     void convertNewBmps();
     void noteFolderChanged();
-    // Logs a picture that cannot be imported, once for each state of the file.
-    void noteFailure(const std::string& name, const ImportJobOutcome& outcome);
+    void noteImported(const std::vector<std::string>& made);
 
     PhotoSupplySetup setup_;
-    ImportLog log_;
     QFileSystemWatcher* watcher_ = nullptr;
     QTimer* coalesce_ = nullptr;
     bool catalogueStale_ = false;
@@ -69,15 +76,9 @@ private:
     // to load gets another chance once it has been made again.
     std::set<std::string> madeAgain_;
 
-    std::thread worker_;
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stopping_ = false;
-    bool paused_ = false;
-    bool scanRequested_ = true;
-    bool busy_ = true; // a scan or import is planned or running
-    // Originals that failed, with the state they failed in: not tried again until changed.
-    std::map<std::string, FileStamp> failed_;
+    std::shared_ptr<Work> work_;
+    bool started_ = false;
+    bool waited_ = false; // stop() has waited for the worker once
 };
 
 // The program's photo supply while it runs; null before start-up and in unit tests.

@@ -13,7 +13,8 @@ constexpr long kLogLimitBytes = 1 << 20;
 }
 
 ImportJobOutcome importIntoFolder(const std::string& folder, const std::string& original,
-                                  const ImportTarget& target, const ImportLimits& limits) {
+                                  const ImportTarget& target, const ImportLimits& limits,
+                                  const std::atomic<bool>* cancel) {
     const std::string source = platform::joinPath(folder, original);
     const std::string derived = platform::joinPath(folder, derivedNameFor(original));
     const auto before = fileStamp(source);
@@ -22,7 +23,9 @@ ImportJobOutcome importIntoFolder(const std::string& folder, const std::string& 
     if (platform::fileExists(derived) && !readDerivedHeader(derived))
         return {ImportJobResult::NameTaken, ImportStatus::Ok};
 
-    ImportResult imported = importPhoto(source, target.width, target.height, limits);
+    ImportResult imported = importPhoto(source, target.width, target.height, limits, cancel);
+    if (imported.status == ImportStatus::Cancelled || (cancel && cancel->load()))
+        return {ImportJobResult::Cancelled, ImportStatus::Cancelled};
     if (fileStamp(source) != before)
         return {ImportJobResult::Changing, imported.status};
     if (imported.status != ImportStatus::Ok)
@@ -54,6 +57,10 @@ const char* importFailureText(const ImportJobOutcome& outcome) {
         return "大きすぎます";
     case ImportStatus::Corrupt:
         return "壊れているか途中で切れています";
+    case ImportStatus::TooSlow:
+        return "読み込みに時間がかかりすぎます";
+    case ImportStatus::Cancelled:
+        return "";
     }
     return "";
 }

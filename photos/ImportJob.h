@@ -9,9 +9,10 @@
 
 enum class ImportJobResult {
     Imported,
-    Failed,   // see status
-    Changing, // the original changed while it was read: try again once it settles
-    NameTaken // a ".dat" of the derived name that Norvi did not make is in the way
+    Failed,    // see status
+    Changing,  // the original changed while it was read: try again once it settles
+    NameTaken, // a ".dat" of the derived name that Norvi did not make is in the way
+    Cancelled  // the cancel flag was raised: nothing written, nothing to report
 };
 
 struct ImportJobOutcome {
@@ -19,8 +20,10 @@ struct ImportJobOutcome {
     ImportStatus status = ImportStatus::CannotOpen;
 };
 
+// Raising `*cancel` from another thread ends the import soon, with nothing written.
 ImportJobOutcome importIntoFolder(const std::string& folder, const std::string& original,
-                                  const ImportTarget& target, const ImportLimits& limits = {});
+                                  const ImportTarget& target, const ImportLimits& limits = {},
+                                  const std::atomic<bool>* cancel = nullptr);
 
 // Why an import failed, as the log says it.
 const char* importFailureText(const ImportJobOutcome& outcome);

@@ -7,7 +7,7 @@ set -eu
 packages="cmake g++ ninja-build pkg-config qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins
     qt6-translations-l10n libglu1-mesa-dev libegl-dev libxss-dev libx11-dev libgtest-dev
     libbenchmark-dev xdg-utils fonts-ipafont-gothic clang-format
-    qt6-image-formats-plugins libheif-dev
+    qt6-image-formats-plugins libheif-dev libde265-dev libjpeg-dev
     libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols"
 test_packages="xvfb xauth xdotool trayer openbox imagemagick x11-utils at-spi2-core
     x11-xserver-utils python3 python3-pyatspi python3-xlib dbus-daemon dbus-bin

@@ -68,6 +68,48 @@ inline QByteArray encode(const QImage& image, const char* format, int quality = 
     return writer.write(image) ? bytes : QByteArray();
 }
 
+// A progressive JPEG as Qt writes it: 4:2:0, ten scans for colour.
+inline QByteArray progressiveJpeg(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    return writer.write(image) ? bytes : QByteArray();
+}
+
+// A progressive JPEG of one grey whose last scan is repeated `repeats` more times before
+// the end marker: each copy codes all its blocks in a few bytes, yet is a pass over them.
+inline QByteArray repeatedLastScan(int side, int repeats) {
+    QImage grey(side, side, QImage::Format_RGB32);
+    grey.fill(qRgb(128, 128, 128));
+    const QByteArray jpeg = progressiveJpeg(grey);
+    const qsizetype lastScan = jpeg.lastIndexOf(QByteArray("\xFF\xDA", 2));
+    const qsizetype end = jpeg.lastIndexOf(QByteArray("\xFF\xD9", 2));
+    const QByteArray scan = jpeg.mid(lastScan, end - lastScan);
+    QByteArray out = jpeg.left(end);
+    for (int i = 0; i < repeats; ++i)
+        out += scan;
+    return out + QByteArray("\xFF\xD9", 2);
+}
+
+// The JPEG with its frame header (baseline or progressive) claiming another size, and
+// every component sampled fully (4:4:4) when `fullChroma`.
+inline QByteArray frameClaiming(QByteArray jpeg, std::uint16_t width, std::uint16_t height,
+                                bool fullChroma) {
+    qsizetype frame = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    if (frame < 0)
+        frame = jpeg.indexOf(QByteArray("\xFF\xC2", 2));
+    jpeg[frame + 5] = char(height >> 8);
+    jpeg[frame + 6] = char(height & 0xFF);
+    jpeg[frame + 7] = char(width >> 8);
+    jpeg[frame + 8] = char(width & 0xFF);
+    const int components = static_cast<unsigned char>(jpeg[frame + 9]);
+    for (int c = 0; fullChroma && c < components; ++c)
+        jpeg[frame + 10 + 3 * c + 1] = char(0x11);
+    return jpeg;
+}
+
 // A big-endian TIFF block of one IFD entry, Orientation (0x0112, SHORT), inserted as an
 // Exif APP1 segment right after the JPEG's start-of-image marker.
 inline QByteArray withExifOrientation(QByteArray jpeg, int orientation) {
@@ -131,36 +173,45 @@ inline heif_error appendBytes(heif_context*, const void* data, size_t size, void
     return {heif_error_Ok, heif_suberror_Unspecified, "ok"};
 }
 
-// An HEIC of `image`, with the container told to show it turned as EXIF `orientation`
-// would. Empty when libheif has no HEVC encoder.
-inline QByteArray encodeHeic(const QImage& image, int orientation = 1) {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+// An HEIC of `image` (with an alpha picture beside it when `image` has alpha), with the
+// container told to show it turned as EXIF `orientation` would; `preset` is x265's speed
+// preset, when given. Empty when libheif has no encoder for `codec`.
+inline QByteArray encodeHeic(const QImage& image, int orientation = 1, const char* preset = nullptr,
+                             heif_compression_format codec = heif_compression_HEVC) {
+    const bool alpha = image.hasAlphaChannel();
+    const QImage pixels =
+        image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    const int bytesPerPixel = alpha ? 4 : 3;
     heif_context* context = heif_context_alloc();
     heif_encoder* encoder = nullptr;
-    heif_image* pixels = nullptr;
+    heif_image* heifPixels = nullptr;
     QByteArray bytes;
-    if (heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code ==
-            heif_error_Ok &&
-        heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB,
-                          heif_chroma_interleaved_RGB, &pixels)
+    if (heif_context_get_encoder_for_format(context, codec, &encoder).code == heif_error_Ok &&
+        heif_image_create(pixels.width(), pixels.height(), heif_colorspace_RGB,
+                          alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
+                          &heifPixels)
                 .code == heif_error_Ok) {
-        heif_image_add_plane(pixels, heif_channel_interleaved, rgb.width(), rgb.height(), 8);
+        heif_image_add_plane(heifPixels, heif_channel_interleaved, pixels.width(), pixels.height(),
+                             8);
         int stride = 0;
-        uint8_t* plane = heif_image_get_plane(pixels, heif_channel_interleaved, &stride);
-        for (int y = 0; y < rgb.height(); ++y)
-            std::copy_n(rgb.constScanLine(y), rgb.width() * 3, plane + y * stride);
+        uint8_t* plane = heif_image_get_plane(heifPixels, heif_channel_interleaved, &stride);
+        for (int y = 0; y < pixels.height(); ++y)
+            std::copy_n(pixels.constScanLine(y), pixels.width() * bytesPerPixel,
+                        plane + y * stride);
         heif_encoder_set_lossy_quality(encoder, 90);
+        if (preset)
+            heif_encoder_set_parameter_string(encoder, "preset", preset);
         heif_encoding_options* options = heif_encoding_options_alloc();
         options->image_orientation = static_cast<heif_orientation>(orientation);
         heif_writer writer{1, appendBytes};
-        if (heif_context_encode_image(context, pixels, encoder, options, nullptr).code !=
+        if (heif_context_encode_image(context, heifPixels, encoder, options, nullptr).code !=
                 heif_error_Ok ||
             heif_context_write(context, &writer, &bytes).code != heif_error_Ok)
             bytes.clear();
         heif_encoding_options_free(options);
     }
-    if (pixels)
-        heif_image_release(pixels);
+    if (heifPixels)
+        heif_image_release(heifPixels);
     if (encoder)
         heif_encoder_release(encoder);
     heif_context_free(context);

@@ -95,6 +95,27 @@ TEST_P(OrientationTest, HeicComesOutUpright) {
 
 INSTANTIATE_TEST_SUITE_P(ExifOrientations, OrientationTest, testing::Range(1, 9));
 
+TEST_F(PhotoImportTest, HeicKeepsItsTransparency) {
+    // Left half opaque red, right half fully transparent: its alpha comes as a picture of
+    // its own, decoded beside the colours.
+    QImage image(128, 64, QImage::Format_ARGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 128; ++x)
+            image.setPixel(x, y, x < 64 ? qRgba(220, 30, 30, 255) : qRgba(30, 220, 30, 0));
+    const QByteArray heic = importtest::encodeHeic(image);
+    ASSERT_FALSE(heic.isEmpty()) << "libheif has no HEVC encoder";
+    const ImportResult result = import(heic, {32, 16});
+    ASSERT_EQ(result.status, ImportStatus::Ok) << importStatusName(result.status);
+    ASSERT_EQ(result.image.format(), QImage::Format_ARGB32_Premultiplied);
+    const QRgb opaque = result.image.pixel(4, 8);
+    expectColour(opaque, qRgb(220, 30, 30), "opaque half");
+    EXPECT_NEAR(qAlpha(opaque), 255, 8);
+    // Premultiplied: nothing of the transparent half's green remains.
+    const QRgb clear = result.image.pixel(27, 8);
+    EXPECT_LE(qAlpha(clear), 8);
+    EXPECT_LE(qGreen(clear), qAlpha(clear));
+}
+
 struct FormatCase {
     const char* name;
     std::function<QByteArray(const QImage&)> encode;

@@ -1,0 +1,110 @@
+#include "app/GivenUpImports.h"
+
+#include "platform/Files.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace {
+
+// Far more than any photo folder gives up on; a longer file is not read.
+constexpr std::size_t kListLimitBytes = 1 << 20;
+
+// Makes each missing folder of the absolute `path`, private to the user.
+bool makeFolders(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string part = path.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (slash == std::string::npos)
+            return platform::isDirectory(path);
+    }
+}
+
+// Each entry: size, a space, modification time in ns, a space, the path, a NUL byte (a
+// path may hold any other byte).
+std::string encode(const std::map<std::string, FileStamp>& entries) {
+    std::string text;
+    for (const auto& [path, stamp] : entries) {
+        text += std::to_string(stamp.size) + ' ' + std::to_string(stamp.mtimeNs) + ' ' + path;
+        text += '\0';
+    }
+    return text;
+}
+
+} // namespace
+
+GivenUpImports::GivenUpImports(std::string listPath) : listPath_(std::move(listPath)) {
+    load();
+}
+
+bool GivenUpImports::contains(const std::string& picturePath, const FileStamp& stamp) const {
+    const auto found = entries_.find(picturePath);
+    return found != entries_.end() && found->second == stamp;
+}
+
+void GivenUpImports::add(const std::string& picturePath, const FileStamp& stamp) {
+    entries_[picturePath] = stamp;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        const auto now = fileStamp(it->first);
+        it = now && *now == it->second ? std::next(it) : entries_.erase(it);
+    }
+    save();
+}
+
+void GivenUpImports::load() {
+    if (listPath_.empty())
+        return;
+    const std::optional<std::string> text = platform::readFile(listPath_, kListLimitBytes);
+    if (!text)
+        return;
+    std::size_t at = 0;
+    while (at < text->size()) {
+        const std::size_t end = text->find('\0', at);
+        if (end == std::string::npos)
+            break; // cut short: the rest is dropped
+        const std::string entry = text->substr(at, end - at);
+        at = end + 1;
+        const std::size_t first = entry.find(' ');
+        const std::size_t second = first == std::string::npos ? first : entry.find(' ', first + 1);
+        if (second == std::string::npos || second + 1 >= entry.size())
+            continue;
+        char* stop = nullptr;
+        FileStamp stamp;
+        stamp.size = std::strtoll(entry.c_str(), &stop, 10);
+        if (stop != entry.c_str() + first)
+            continue;
+        stamp.mtimeNs = std::strtoll(entry.c_str() + first + 1, &stop, 10);
+        if (stop != entry.c_str() + second)
+            continue;
+        entries_[entry.substr(second + 1)] = stamp;
+    }
+}
+
+void GivenUpImports::save() const {
+    if (listPath_.empty())
+        return;
+    // A new list is private from its start; a list there already keeps its permissions.
+    if (!platform::fileExists(listPath_))
+        platform::createFile(listPath_, encode(entries_), 0600);
+    else
+        platform::writeFileAtomically(listPath_, encode(entries_));
+}
+
+std::string givenUpListPath() {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    std::string folder;
+    if (cache && cache[0] == '/') {
+        folder = cache;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || home[0] != '/')
+            return {};
+        folder = platform::joinPath(home, ".cache");
+    }
+    folder = platform::joinPath(folder, "norvi");
+    if (!makeFolders(folder))
+        return {};
+    return platform::joinPath(folder, "given-up");
+}
