@@ -205,7 +205,10 @@ bool PhotoSupply::Work::triedBefore(const std::string& name, const FileStamp& st
 
 void PhotoSupply::Work::noteFailure(const std::string& name, const ImportJobOutcome& outcome) {
     const std::string path = platform::joinPath(setup.folder, name);
-    const auto stamp = fileStamp(path);
+    // A pipe or device under a picture's name is told by the entry itself.
+    auto stamp = fileStamp(path);
+    if (!stamp)
+        stamp = entryStamp(path);
     if (!stamp)
         return;
     const auto before = failed.find(name);
@@ -245,6 +248,8 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
     lookAgain = !plan.settling.empty();
     for (const std::string& name : plan.blocked)
         noteFailure(name, {ImportJobResult::NameTaken, ImportStatus::Ok});
+    for (const std::string& name : plan.notFiles)
+        noteFailure(name, {ImportJobResult::Failed, ImportStatus::CannotOpen});
 
     for (const std::string& name : plan.toImport) {
         {

@@ -120,6 +120,15 @@ std::optional<FileStamp> fileStamp(const std::string& path) {
                          info.st_mtim.tv_nsec};
 }
 
+std::optional<FileStamp> entryStamp(const std::string& path) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return FileStamp{static_cast<int64_t>(info.st_size),
+                     static_cast<int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
+                         info.st_mtim.tv_nsec};
+}
+
 bool stampLikeOriginal(const std::string& derivedPath, const FileStamp& original) {
     struct timespec times[2];
     times[0].tv_sec = 0;

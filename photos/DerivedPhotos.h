@@ -53,6 +53,8 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 std::optional<FileStamp> fileStamp(const std::string& path);
+// The stamp of whatever is at `path` itself, a link, a pipe or a device included.
+std::optional<FileStamp> entryStamp(const std::string& path);
 
 struct ImportPlan {
     std::vector<std::string> toImport; // originals without an up-to-date derived photo

@@ -131,6 +131,26 @@ TEST_F(PhotoSupplyTest, APictureGivenUpIsLoggedOnceAndNotTriedAgainUntilItChange
     EXPECT_FALSE(std::filesystem::exists(slow + ".norvi.dat"));
 }
 
+// A pipe or a link to a device under a picture's name is never opened, only reported once.
+TEST_F(PhotoSupplyTest, APictureNameThatIsNoFileIsReportedOnceWithoutBeingOpened) {
+    std::filesystem::remove(slow);
+    ASSERT_EQ(::mkfifo((photos + "/pipe.jpg").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", photos + "/zero.png");
+    const std::string log = folder / "import.log";
+    const std::string pipeLine = "pipe.jpg\t開けないか書き込めません\n";
+    const std::string zeroLine = "zero.png\t開けないか書き込めません\n";
+    PhotoSupply supply(setup(300));
+    supply.start();
+    ASSERT_TRUE(
+        waitFor([&] { return linesWith(log, pipeLine) >= 1 && linesWith(log, zeroLine) >= 1; }));
+    // Entries this new are looked at again for a while, as a copy in progress would be;
+    // each is still said only once.
+    waitFor([] { return false; }, 3);
+    supply.stop();
+    EXPECT_EQ(linesWith(log, pipeLine), 1);
+    EXPECT_EQ(linesWith(log, zeroLine), 1);
+}
+
 TEST(GivenUpImportsTest, TheListIsPrivateAndForgetsFilesThatChanged) {
     testsupport::TempFolder folder;
     const std::string cache = folder / "cache";
