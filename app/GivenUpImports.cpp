@@ -1,26 +1,17 @@
 #include "app/GivenUpImports.h"
 
+#include "platform/CacheFolder.h"
 #include "platform/Files.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 // Far more than any photo folder gives up on; a longer file is not read.
 constexpr std::size_t kListLimitBytes = 1 << 20;
-
-// Makes each missing folder of the absolute `path`, private to the user.
-bool makeFolders(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const std::string part = path.substr(0, slash);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-        if (slash == std::string::npos)
-            return platform::isDirectory(path);
-    }
-}
 
 // Each entry: size, a space, modification time in ns, a space, the path, a NUL byte (a
 // path may hold any other byte).
@@ -93,18 +84,11 @@ void GivenUpImports::save() const {
 }
 
 std::string givenUpListPath() {
-    const char* cache = std::getenv("XDG_CACHE_HOME");
     std::string folder;
-    if (cache && cache[0] == '/') {
-        folder = cache;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || home[0] != '/')
-            return {};
-        folder = platform::joinPath(home, ".cache");
-    }
-    folder = platform::joinPath(folder, "norvi");
-    if (!makeFolders(folder))
+    std::string reason;
+    const int fd = platform::openPrivateCacheFolder(folder, reason);
+    if (fd < 0)
         return {};
+    ::close(fd);
     return platform::joinPath(folder, "given-up");
 }
