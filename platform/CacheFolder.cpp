@@ -11,8 +11,6 @@
 
 namespace platform {
 
-namespace {
-
 std::string homeFolder() {
     const char* home = std::getenv("HOME");
     if (home && home[0] == '/')
@@ -21,6 +19,8 @@ std::string homeFolder() {
         return entry->pw_dir;
     return std::string();
 }
+
+namespace {
 
 // Makes each missing folder of the absolute `path`, for the user alone.
 void makeFolders(const std::string& path) {

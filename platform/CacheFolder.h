@@ -7,6 +7,10 @@
 
 namespace platform {
 
+// The user's home folder: $HOME when absolute, else the password database's; empty when
+// neither knows one.
+std::string homeFolder();
+
 // The folder's path; empty when neither XDG_CACHE_HOME nor a home folder is known.
 std::string cacheFolderPath();
 

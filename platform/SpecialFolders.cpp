@@ -1,23 +1,14 @@
+#include "platform/CacheFolder.h"
 #include "platform/Files.h"
 #include "platform/LinuxPlatform.h"
 
 #include <cstdlib>
-#include <pwd.h>
 #include <sstream>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
-
-std::string homeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/')
-        return home;
-    if (passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir && entry->pw_dir[0] == '/')
-        return entry->pw_dir;
-    return std::string();
-}
 
 std::string configFolder(const std::string& home) {
     const char* config = std::getenv("XDG_CONFIG_HOME");
