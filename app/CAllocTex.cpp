@@ -2,6 +2,7 @@
 
 #include "photos/CTexture.h"
 #include "photos/DerivedPhotos.h"
+#include "photos/LibraryScan.h"
 #include "photos/TextureBuilder.h"
 #include "platform/Files.h"
 #include "settings/CIniFile.h"
@@ -19,6 +20,9 @@ namespace {
 bool importsWillMakeUpTheNumber(const AppSettings& settings) {
     if (settings.L < 1 || settings.L > maxTextures)
         return false;
+    if (settings.photoLibrary)
+        return scanLibrary({settings.photoFolderPath}).pictures.size() >=
+               static_cast<std::size_t>(settings.L);
     const auto names = platform::listDirectory(settings.photoFolderPath);
     return names && countShowCandidates(*names) >= static_cast<std::size_t>(settings.L);
 }

@@ -8,6 +8,7 @@
 #include "app/ShiftKeyWatch.h"
 #include "app/TForm1.h"
 #include "app/TForm2.h"
+#include "photos/DerivedCache.h"
 #include "platform/LinuxPlatform.h"
 #include "platform/MessageBox.h"
 #include "render/TForm3.h"
@@ -27,6 +28,8 @@ namespace {
 // The forms after the controller, in their fixed order, on the settings it loaded; then
 // the event loop and the shutdown while the display still exists.
 int runForms(AppContext& context) {
+    // Imported pictures join the catalogue from the cache their photos are in.
+    context.core.catalogue.cacheFolder = derivedCacheFolder();
     TForm1 form1(context);
     TForm3 form3(context.core.settings);
     Form3 = &form3;

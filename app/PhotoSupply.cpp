@@ -4,6 +4,8 @@
 #include "app/CAllocTex.h"
 #include "app/GivenUpImports.h"
 #include "photos/CatalogueRefresh.h"
+#include "photos/DerivedCache.h"
+#include "photos/LibraryPlan.h"
 #include "photos/ConvertNewPhotos.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
@@ -35,6 +37,9 @@ constexpr int64_t kSettleNs = 1'500'000'000;
 constexpr int64_t kRecentFailureNs = 60'000'000'000;
 // Folder events come in bursts (a copy of many files); one look after the burst.
 constexpr int kCoalesceMs = 300;
+// Folder watches a library takes at most, well within the usual inotify limit (8192 per
+// user on older systems): the other folders are looked at again before each show.
+constexpr std::size_t kMostWatches = 2048;
 // The longest the end of the program waits for a cancelled import.
 constexpr std::chrono::milliseconds kStopWait{1000};
 
@@ -66,6 +71,10 @@ struct PhotoSupply::Work {
     // Logs a picture that cannot be imported, once for each state of the file.
     void noteFailure(const std::string& name, const ImportJobOutcome& outcome);
     bool triedBefore(const std::string& name, const FileStamp& stamp) const;
+    // Plans name pictures by their name in the folder, or in a library by their path.
+    std::string pathOf(const std::string& name) const {
+        return !name.empty() && name[0] == '/' ? name : platform::joinPath(setup.folder, name);
+    }
 
     const PhotoSupplySetup setup;
     ImportLog log;
@@ -82,6 +91,8 @@ struct PhotoSupply::Work {
     bool finished = false;
     // Originals that failed, with the state they failed in: not tried again until changed.
     std::map<std::string, FileStamp> failed;
+    // The cache entries of the batch a show is about to build: never dropped for room.
+    std::set<std::string> pinned;
 };
 
 PhotoSupply::PhotoSupply(PhotoSupplySetup setup)
@@ -95,7 +106,8 @@ PhotoSupply::~PhotoSupply() {
 
 void PhotoSupply::start() {
     watcher_ = new QFileSystemWatcher(this);
-    watcher_->addPath(QString::fromStdString(setup_.folder));
+    if (watcher_->addPath(QString::fromStdString(setup_.folder)))
+        watched_.insert(setup_.folder);
     coalesce_ = new QTimer(this);
     coalesce_->setSingleShot(true);
     coalesce_->setInterval(kCoalesceMs);
@@ -157,6 +169,19 @@ void PhotoSupply::noteImported(const std::vector<std::string>& made) {
     catalogueStale_ = true;
 }
 
+void PhotoSupply::watchFolders(const std::vector<std::string>& folders) {
+    for (const std::string& folder : folders) {
+        if (watched_.count(folder))
+            continue;
+        // A watch that cannot be added (the system's limit, a folder gone) costs only
+        // itself: that folder is looked at again before each show.
+        if (watched_.size() < kMostWatches && watcher_->addPath(QString::fromStdString(folder)))
+            watched_.insert(folder);
+        else
+            someUnwatched_ = true;
+    }
+}
+
 void PhotoSupply::convertNewBmps() {
     const ImportTarget& target = setup_.target;
     const int64_t now = nowNs();
@@ -182,6 +207,10 @@ void PhotoSupply::convertNewBmps() {
 }
 
 ShowSupply PhotoSupply::prepareShow(CAllocTex& core) {
+    if (someUnwatched_) {
+        catalogueStale_ = true;
+        requestScan();
+    }
     if (bmpsWaiting_)
         convertNewBmps();
     if (catalogueStale_) {
@@ -192,19 +221,34 @@ ShowSupply PhotoSupply::prepareShow(CAllocTex& core) {
         refreshCatalogue(core.catalogue, core.settings, core.catalogue.setAside);
         core.pool.textureSlots.resize(static_cast<std::size_t>(core.settings.L));
     }
-    if (core.catalogue.photoFiles.size() >= static_cast<std::size_t>(core.settings.L))
+    // A photo that failed to load may be a damaged cache entry: a look makes it again.
+    if (core.catalogue.setAside.size() != setAsideSeen_) {
+        setAsideSeen_ = core.catalogue.setAside.size();
+        requestScan();
+    }
+    if (core.catalogue.photoFiles.size() >= static_cast<std::size_t>(core.settings.L)) {
+        const PhotoCatalogue& catalogue = core.catalogue;
+        std::set<std::string> batch;
+        for (int32_t i = 0; i < core.settings.L; ++i) {
+            const auto at = static_cast<std::size_t>(catalogue.batchOffset + i);
+            if (at < catalogue.photoFiles.size())
+                batch.insert(catalogue.photoFiles[at]);
+        }
+        const std::lock_guard<std::mutex> lock(work_->mutex);
+        work_->pinned = std::move(batch);
         return ShowSupply::Ready;
+    }
     return settled() && !bmpsWaiting_ ? ShowSupply::TooFew : ShowSupply::Waiting;
 }
 
 bool PhotoSupply::Work::triedBefore(const std::string& name, const FileStamp& stamp) const {
     const auto failedBefore = failed.find(name);
     return (failedBefore != failed.end() && failedBefore->second == stamp) ||
-           givenUp.contains(platform::joinPath(setup.folder, name), stamp);
+           givenUp.contains(pathOf(name), stamp);
 }
 
 void PhotoSupply::Work::noteFailure(const std::string& name, const ImportJobOutcome& outcome) {
-    const std::string path = platform::joinPath(setup.folder, name);
+    const std::string path = pathOf(name);
     // A pipe or device under a picture's name is told by the entry itself.
     auto stamp = fileStamp(path);
     if (!stamp)
@@ -242,15 +286,39 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
     bool changed = false;
     bool lookAgain = false;
     std::vector<std::string> made;
-    const ImportPlan plan = planImports(setup.folder, setup.target, nowNs(), kSettleNs);
-    for (const std::string& orphan : plan.orphans)
-        changed |= platform::removeFile(platform::joinPath(setup.folder, orphan));
+    std::vector<std::string> folders;
+    ImportPlan plan;
+    if (setup.library) {
+        LibraryScanOptions options;
+        options.keepGoing = [this] { return !cancel.load(); };
+        const LibraryScan scan = scanLibrary({setup.folder}, options);
+        plan = planLibraryImports(scan, setup.target, nowNs(), kSettleNs);
+        std::set<std::string> seen{setup.folder};
+        for (const LibraryPicture& picture : scan.pictures)
+            seen.insert(platform::folderPart(picture.path));
+        folders.assign(seen.begin(), seen.end());
+    } else {
+        plan = planImports(setup.folder, setup.target, nowNs(), kSettleNs);
+    }
+    // Photos the earlier way wrote beside the pictures go once seen; nothing else there is
+    // touched.
+    for (const std::string& leftover : plan.leftovers)
+        changed |= platform::removeFile(pathOf(leftover));
+    const std::string& cache = setup.target.cacheFolder;
+    if (plan.folderRead && !cache.empty())
+        changed |= dropCacheEntriesExcept(
+                       cache, {plan.wantedEntries.begin(), plan.wantedEntries.end()}) > 0;
     lookAgain = !plan.settling.empty();
     for (const std::string& name : plan.blocked)
         noteFailure(name, {ImportJobResult::NameTaken, ImportStatus::Ok});
     for (const std::string& name : plan.notFiles)
         noteFailure(name, {ImportJobResult::Failed, ImportStatus::CannotOpen});
 
+    // Entries made or used from now on are kept: room is made only from older ones, so a
+    // cache too small for every picture is not filled over and over.
+    const int64_t passStart = nowNs();
+    const int64_t entryBytes = cacheEntryBytes(derivedFormOf(setup.target));
+    int64_t cacheHolds = cacheBytes(listCacheEntries(cache));
     for (const std::string& name : plan.toImport) {
         {
             const std::lock_guard<std::mutex> guard(mutex);
@@ -260,16 +328,30 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
                 break;
             }
         }
-        const std::string path = platform::joinPath(setup.folder, name);
+        const std::string path = pathOf(name);
         const auto stamp = fileStamp(path);
         if (!stamp || triedBefore(name, *stamp))
             continue;
+        if (cacheHolds + entryBytes > setup.cacheLimitBytes) {
+            std::set<std::string> keep;
+            {
+                const std::lock_guard<std::mutex> guard(mutex);
+                keep = pinned;
+            }
+            cacheHolds = trimCache(cache, setup.cacheLimitBytes - entryBytes, keep, passStart);
+            if (cacheHolds + entryBytes > setup.cacheLimitBytes)
+                break; // full of what is in use: the rest waits for room
+        }
         const ImportJobOutcome outcome =
-            importIntoFolder(setup.folder, name, setup.target, setup.limits, &cancel);
+            setup.library
+                ? importIntoFolder(platform::folderPart(path), platform::fileNamePart(path),
+                                   setup.target, setup.limits, &cancel)
+                : importIntoFolder(setup.folder, name, setup.target, setup.limits, &cancel);
         switch (outcome.result) {
         case ImportJobResult::Imported:
             failed.erase(name);
-            made.push_back(derivedNameFor(name));
+            made.push_back(cacheEntryPath(cache, path, *stamp, derivedFormOf(setup.target)));
+            cacheHolds += entryBytes;
             changed = true;
             break;
         case ImportJobResult::Changing:
@@ -294,6 +376,10 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
     if (changed && !stopping)
         QMetaObject::invokeMethod(
             owner, [owner = owner, made = std::move(made)] { owner->noteImported(made); },
+            Qt::QueuedConnection);
+    if (!folders.empty() && !stopping)
+        QMetaObject::invokeMethod(
+            owner, [owner = owner, folders = std::move(folders)] { owner->watchFolders(folders); },
             Qt::QueuedConnection);
     if (lookAgain && !stopping) {
         // Files still being written are looked at again once they have had time to settle;
@@ -330,11 +416,15 @@ void endShowSupply() {
 PhotoSupplySetup photoSupplySetup(const AppSettings& settings, const std::string& programFolder) {
     PhotoSupplySetup setup;
     setup.folder = settings.photoFolderPath;
+    setup.library = settings.photoLibrary;
     const bool conversionFolder =
+        !setup.library &&
         platform::sameFile(settings.photoFolderPath, platform::joinPath(programFolder, "bmp"));
-    setup.target = {settings.BMPWIDTH, settings.BMPHEIGHT, settings.ANG == 1, conversionFolder};
+    setup.target = {settings.BMPWIDTH, settings.BMPHEIGHT, settings.ANG == 1, conversionFolder,
+                    derivedCacheFolder()};
     setup.convertBmps = conversionFolder && settings.ANGSW == 1;
     setup.logPath = platform::joinPath(programFolder, "import.log");
     setup.givenUpPath = givenUpListPath();
+    setup.cacheLimitBytes = static_cast<int64_t>(settings.CACHEMB) << 20;
     return setup;
 }

@@ -21,6 +21,8 @@ class QTimer;
 
 struct PhotoSupplySetup {
     std::string folder;
+    // The folder is a library of the user's: searched at every depth, pictures only.
+    bool library = false;
     ImportTarget target;
     bool convertBmps = false; // the folder is the one new BMPs are converted in (ANGSW)
     std::string logPath;
@@ -28,6 +30,8 @@ struct PhotoSupplySetup {
     // starts so that they are not tried again until they change; empty: kept for this run.
     std::string givenUpPath;
     ImportLimits limits;
+    // What the cache of imported photos (target.cacheFolder) may hold.
+    int64_t cacheLimitBytes = int64_t{1024} << 20;
 };
 
 enum class ShowSupply {
@@ -66,12 +70,16 @@ private:
     void convertNewBmps();
     void noteFolderChanged();
     void noteImported(const std::vector<std::string>& made);
+    void watchFolders(const std::vector<std::string>& folders);
 
     PhotoSupplySetup setup_;
     QFileSystemWatcher* watcher_ = nullptr;
     QTimer* coalesce_ = nullptr;
+    std::set<std::string> watched_;
+    bool someUnwatched_ = false; // library folders without a watch: looked at before shows
     bool catalogueStale_ = false;
     bool bmpsWaiting_ = false;
+    std::size_t setAsideSeen_ = 0;
     // Derived photos written anew since the last show: a photo set aside because it failed
     // to load gets another chance once it has been made again.
     std::set<std::string> madeAgain_;

@@ -159,7 +159,8 @@ std::string phoneFolder(const std::string& parent, const std::string& jpeg, int 
 
 // args: photos, workers, texture side. What the program's photo supply does: one plan,
 // then every original in turn through importIntoFolder (the program has one worker; two
-// show what both cores give). The derived photos are written and synced to the disk.
+// show what both cores give). The derived photos are written into a cache folder and
+// synced to the disk.
 void BM_ImportFolder(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const int workers = static_cast<int>(state.range(1));
@@ -170,12 +171,15 @@ void BM_ImportFolder(benchmark::State& state) {
         return;
     }
     const std::string parent = std::filesystem::path(jpeg).parent_path();
-    const ImportTarget target{side, side, true, true};
+    const std::string cache = parent + "/cache";
+    const ImportTarget target{side, side, true, true, cache};
     double planSeconds = 0;
     double replanSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const std::string folder = phoneFolder(parent, jpeg, count);
+        std::filesystem::remove_all(cache);
+        std::filesystem::create_directory(cache);
         state.ResumeTiming();
         auto started = std::chrono::steady_clock::now();
         const ImportPlan plan = planImports(folder, target, nowNs(), 0);
@@ -200,6 +204,7 @@ void BM_ImportFolder(benchmark::State& state) {
         const ImportPlan again = planImports(folder, target, nowNs(), 0);
         replanSeconds += secondsSince(started);
         std::filesystem::remove_all(folder);
+        std::filesystem::remove_all(cache);
         if (imported != count || !again.toImport.empty()) {
             state.SkipWithError("not every photo was imported");
             return;

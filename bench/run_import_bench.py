@@ -28,7 +28,6 @@ from measures import start_time  # noqa: E402
 from proc_stats import Sample, memory_kib, thread_cpu_seconds  # noqa: E402
 from tray_watch import TrayWatch  # noqa: E402
 
-DERIVED_SUFFIX = ".norvi.dat"
 # In the tray for ten hours: no show pauses the import.
 SETTINGS = {"FIRST": 0, "KEISUU": 60000, "TIME1": 600}
 SIZES = {"jpg": (4000, 3000), "png": (3840, 2160)}
@@ -80,8 +79,10 @@ def fill_folder(photo_folder, photo, count):
     os.utime(photo, (old, old))
 
 
-def derived_count(folder):
-    return sum(1 for name in os.listdir(folder) if name.endswith(DERIVED_SUFFIX))
+def derived_count(cache_home):
+    """The photos imported so far: they are kept in the user's cache."""
+    photos = os.path.join(cache_home, "norvi", "photos")
+    return len(os.listdir(photos)) if os.path.isdir(photos) else 0
 
 
 class Runner:
@@ -115,7 +116,7 @@ class Runner:
                 if process.poll() is not None:
                     raise AssertionError(f"norvi ended ({process.returncode})")
                 peak_rss = max(peak_rss, memory_kib(process.pid)[0])
-                return derived_count(self.folder.photo_folder) >= count
+                return derived_count(self.user_env["XDG_CACHE_HOME"]) >= count
             wait_until(done, f"{count} photos imported", timeout)
             last = Sample.take((process.pid,), thread_cpu_seconds)
             finished = time.monotonic()

@@ -1,7 +1,8 @@
 #include "photos/Catalogue.h"
 
 #include "photos/CTexture.h"
-#include "photos/FolderList.h"
+#include "photos/LibraryPlan.h"
+#include "photos/ShowPhotoList.h"
 
 #include <algorithm>
 #include <ctime>
@@ -20,6 +21,15 @@ void shuffleFiles(std::vector<std::string>& list) {
         list[i] = std::move(tuples[i].name);
 }
 
+bool listCataloguePhotos(const PhotoCatalogue& catalogue, const AppSettings& settings,
+                         std::vector<std::string>& list) {
+    const DerivedForm form{settings.BMPWIDTH, settings.BMPHEIGHT, settings.ANG == 1};
+    if (settings.photoLibrary)
+        return listLibraryPhotos(scanLibrary({settings.photoFolderPath}), catalogue.cacheFolder,
+                                 form, list);
+    return listShowPhotos(settings.photoFolderPath, catalogue.cacheFolder, form, list);
+}
+
 CatalogueResult setUpCatalogue(PhotoCatalogue& catalogue, const AppSettings& settings) {
     const int32_t L = settings.L;
     catalogue.batchOffset = 0;
@@ -27,7 +37,7 @@ CatalogueResult setUpCatalogue(PhotoCatalogue& catalogue, const AppSettings& set
     // texture pool has one texture name per photo of a batch, maxTextures in all.
     if (L < 1 || L > maxTextures)
         return CatalogueResult::NoPhotos;
-    if (!listFolder(settings.photoFolderPath, "*.dat", catalogue.photoFiles))
+    if (!listCataloguePhotos(catalogue, settings, catalogue.photoFiles))
         return CatalogueResult::NoPhotos;
     if (settings.RANDOMDISP == 1)
         shuffleFiles(catalogue.photoFiles);

@@ -1,4 +1,4 @@
-// The photo catalogue: the ".dat" photos of the photo folder, optionally shuffled, and the
+// The photo catalogue: the photos of the photo folder, optionally shuffled, and the
 // batch window of L consecutive entries that the show works through.
 #pragma once
 
@@ -10,13 +10,22 @@
 #include <vector>
 
 struct PhotoCatalogue {
-    std::vector<std::string> photoFiles; // bare file names, in show order
-    int32_t usablePhotoCount = 0;        // L x (photos found div L)
-    int32_t batchOffset = 0;             // index of the current batch's first photo
+    // In show order: bare names of ".dat" photos in the photo folder, and absolute paths
+    // of imported photos in the cache.
+    std::vector<std::string> photoFiles;
+    int32_t usablePhotoCount = 0; // L x (photos found div L)
+    int32_t batchOffset = 0;      // index of the current batch's first photo
     // Photos that failed to load, taken out of photoFiles for the rest of the run; a new
     // listing of the folder leaves them out too, so each is reported only once.
     std::set<std::string> setAside;
+    // Where imported pictures' photos are (DerivedCache.h); empty: only ".dat" photos.
+    std::string cacheFolder;
 };
+
+// The catalogue's photos: of a library in path order (LibraryPlan.h), of the program's
+// folder in the folder's order (ShowPhotoList.h).
+bool listCataloguePhotos(const PhotoCatalogue& catalogue, const AppSettings& settings,
+                         std::vector<std::string>& list);
 
 // One element of the shuffle.
 struct TUPLE {

@@ -1,7 +1,6 @@
 #include "photos/CatalogueRefresh.h"
 
 #include "photos/CTexture.h"
-#include "photos/FolderList.h"
 
 #include <unordered_set>
 
@@ -11,7 +10,7 @@ CatalogueResult refreshCatalogue(PhotoCatalogue& catalogue, const AppSettings& s
     if (L < 1 || L > maxTextures)
         return CatalogueResult::NoPhotos;
     std::vector<std::string> listed;
-    listFolder(settings.photoFolderPath, "*.dat", listed);
+    listCataloguePhotos(catalogue, settings, listed);
     const std::unordered_set<std::string> present(listed.begin(), listed.end());
 
     std::vector<std::string> order;

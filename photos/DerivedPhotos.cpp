@@ -1,5 +1,6 @@
 #include "photos/DerivedPhotos.h"
 
+#include "photos/DerivedCache.h"
 #include "photos/PhotoFileForm.h"
 #include "platform/Files.h"
 
@@ -129,33 +130,21 @@ std::optional<FileStamp> entryStamp(const std::string& path) {
                          info.st_mtim.tv_nsec};
 }
 
-bool stampLikeOriginal(const std::string& derivedPath, const FileStamp& original) {
-    struct timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = static_cast<time_t>(original.mtimeNs / 1'000'000'000);
-    times[1].tv_nsec = static_cast<long>(original.mtimeNs % 1'000'000'000);
-    return ::utimensat(AT_FDCWD, derivedPath.c_str(), times, 0) == 0;
-}
-
 ImportPlan planImports(const std::string& folder, const ImportTarget& target, int64_t nowNs,
                        int64_t settleNs) {
     ImportPlan plan;
     const auto names = platform::listDirectory(folder);
     if (!names)
         return plan;
+    plan.folderRead = true;
     const std::unordered_set<std::string> present(names->begin(), names->end());
-    // The derived names the present files would have: a derived photo outside it has lost
-    // its original.
-    std::unordered_set<std::string> wanted;
-    for (const std::string& name : *names)
-        if (!isDerivedName(name))
-            wanted.insert(derivedNameFor(name));
+    const DerivedForm form = derivedFormOf(target);
     for (const std::string& name : *names) {
         const std::string path = platform::joinPath(folder, name);
         if (isDerivedName(name)) {
-            if (!wanted.count(name) && readDerivedHeader(path))
-                plan.orphans.push_back(name);
+            // Only what carries the mark was written by Norvi.
+            if (readDerivedHeader(path))
+                plan.leftovers.push_back(name);
             continue;
         }
         if (!isImportableName(name))
@@ -171,21 +160,19 @@ ImportPlan planImports(const std::string& folder, const ImportTarget& target, in
             if (bmp && bmp->width == target.width && bmp->height == target.height)
                 continue;
         }
-        const std::string derivedPath = platform::joinPath(folder, derivedNameFor(name));
-        if (present.count(derivedNameFor(name))) {
-            const auto header = readDerivedHeader(derivedPath);
-            // A ".dat" of that name that Norvi did not make is left alone, and so is the
-            // original then.
-            if (!header) {
-                plan.blocked.push_back(name);
-                continue;
-            }
-            const auto derivedStamp = fileStamp(derivedPath);
-            if (derivedStamp && derivedStamp->mtimeNs == stamp->mtimeNs &&
-                header->width == target.width && header->height == target.height &&
-                header->scrambled == target.scrambled)
-                continue;
+        // A ".dat" of the derived name that Norvi did not make would show the same picture
+        // twice: the user's stays, and the original is then not imported.
+        const std::string besideName = derivedNameFor(name);
+        if (present.count(besideName) &&
+            !readDerivedHeader(platform::joinPath(folder, besideName))) {
+            plan.blocked.push_back(name);
+            continue;
         }
+        const std::string entry = cacheEntryName(path, *stamp, form);
+        plan.wantedEntries.push_back(entry);
+        if (!target.cacheFolder.empty() &&
+            isGoodCacheEntry(platform::joinPath(target.cacheFolder, entry), form))
+            continue;
         if (nowNs - stamp->mtimeNs < settleNs)
             plan.settling.push_back(name);
         else

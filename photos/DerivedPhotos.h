@@ -1,8 +1,8 @@
-// The photos Norvi derives from the user's own pictures. An original "IMG_1.jpg" gets the
-// photo "IMG_1.jpg.norvi.dat" beside it: the name says where it came from, a mark in the
-// BMP file header's reserved bytes says Norvi made it, and its modification time is the
-// original's, so a changed original is seen without reading it. Only files with both the
-// name and the mark are ever replaced or removed; every other ".dat" is the user's.
+// The photos Norvi derives from the user's own pictures, kept in the user's cache (see
+// DerivedCache.h), and what is left of the earlier way: an original "IMG_1.jpg" had the
+// photo "IMG_1.jpg.norvi.dat" beside it, with a mark in the BMP file header's reserved
+// bytes saying Norvi made it. Such leftovers (name and mark both) are removed once seen;
+// every other ".dat" is the user's and never touched.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +45,8 @@ struct ImportTarget {
     bool scrambled = true; // the form the show reads: scrambled when ANG is 1
     // BMPs of exactly the texture size are left to the start-up conversion in this folder.
     bool leaveTextureSizedBmps = false;
+    // Where the derived photos go (DerivedCache.h); nothing is imported without one.
+    std::string cacheFolder;
 };
 
 struct FileStamp {
@@ -57,8 +59,12 @@ std::optional<FileStamp> fileStamp(const std::string& path);
 std::optional<FileStamp> entryStamp(const std::string& path);
 
 struct ImportPlan {
-    std::vector<std::string> toImport; // originals without an up-to-date derived photo
-    std::vector<std::string> orphans;  // derived photos whose original is gone
+    bool folderRead = false; // false: the folder could not be listed, nothing below is known
+    std::vector<std::string> toImport;  // originals without an up-to-date derived photo
+    std::vector<std::string> leftovers; // marked ".norvi.dat" files the earlier way left
+    // The cache entry names of every picture as it is now, imported or still to be: any
+    // other entry has lost its original.
+    std::vector<std::string> wantedEntries;
     // Originals changed so recently that they may still be being written: looked at again.
     std::vector<std::string> settling;
     // Originals whose derived name is taken by a ".dat" Norvi did not make: left alone.
@@ -68,13 +74,11 @@ struct ImportPlan {
     std::vector<std::string> notFiles;
 };
 
-// What the folder needs. `now` and `settleNs` decide which originals count as settling.
+// What the folder needs; nothing in it is written. `now` and `settleNs` decide which originals
+// count as settling.
 ImportPlan planImports(const std::string& folder, const ImportTarget& target, int64_t nowNs,
                        int64_t settleNs);
 
 // Names that may become photos of the show: ".dat" files that are not derived photos plus
 // the importable originals; derived photos stand for their originals.
 std::size_t countShowCandidates(const std::vector<std::string>& names);
-
-// Gives the derived photo the original's modification time.
-bool stampLikeOriginal(const std::string& derivedPath, const FileStamp& original);

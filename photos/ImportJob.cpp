@@ -1,5 +1,6 @@
 #include "photos/ImportJob.h"
 
+#include "photos/DerivedCache.h"
 #include "photos/ImportedPhotoFile.h"
 #include "platform/Files.h"
 
@@ -16,11 +17,13 @@ ImportJobOutcome importIntoFolder(const std::string& folder, const std::string& 
                                   const ImportTarget& target, const ImportLimits& limits,
                                   const std::atomic<bool>* cancel) {
     const std::string source = platform::joinPath(folder, original);
-    const std::string derived = platform::joinPath(folder, derivedNameFor(original));
+    // Beside the picture only the user's own ".dat" can be in the way; nothing is written
+    // there.
+    const std::string beside = platform::joinPath(folder, derivedNameFor(original));
     const auto before = fileStamp(source);
-    if (!before)
+    if (!before || target.cacheFolder.empty())
         return {ImportJobResult::Failed, ImportStatus::CannotOpen};
-    if (platform::fileExists(derived) && !readDerivedHeader(derived))
+    if (platform::fileExists(beside) && !readDerivedHeader(beside))
         return {ImportJobResult::NameTaken, ImportStatus::Ok};
 
     ImportResult imported = importPhoto(source, target.width, target.height, limits, cancel);
@@ -30,14 +33,13 @@ ImportJobOutcome importIntoFolder(const std::string& folder, const std::string& 
         return {ImportJobResult::Changing, imported.status};
     if (imported.status != ImportStatus::Ok)
         return {ImportJobResult::Failed, imported.status};
-    // The mark is checked once more right before the write: a file the user put there in
-    // the meantime is not replaced.
-    if (platform::fileExists(derived) && !readDerivedHeader(derived))
-        return {ImportJobResult::NameTaken, ImportStatus::Ok};
-    if (!writeImportedPhoto(imported.image, derived, target.scrambled))
+    // Named by the original's state before the read, which is also its state after it:
+    // cacheEntryPath of the picture as it is now.
+    const std::string entry =
+        cacheEntryPath(target.cacheFolder, source, *before, derivedFormOf(target));
+    const std::string bytes = importedPhotoBytes(imported.image, target.scrambled);
+    if (bytes.empty() || !storeCacheEntry(entry, bytes))
         return {ImportJobResult::Failed, ImportStatus::CannotOpen};
-    // Without the original's time the photo is imported again at the next start: harmless.
-    stampLikeOriginal(derived, *before);
     return {ImportJobResult::Imported, ImportStatus::Ok};
 }
 

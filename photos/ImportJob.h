@@ -1,4 +1,4 @@
-// One original imported into its derived photo beside it, and the log of what could not be.
+// One original imported into its derived photo in the cache, and the log of what could not be.
 #pragma once
 
 #include "photos/DerivedPhotos.h"
@@ -20,6 +20,7 @@ struct ImportJobOutcome {
     ImportStatus status = ImportStatus::CannotOpen;
 };
 
+// Reads the picture `original` in `folder` and writes its photo into target.cacheFolder.
 // Raising `*cancel` from another thread ends the import soon, with nothing written.
 ImportJobOutcome importIntoFolder(const std::string& folder, const std::string& original,
                                   const ImportTarget& target, const ImportLimits& limits = {},

@@ -1,5 +1,6 @@
 #include "photos/TextureBuilder.h"
 
+#include "photos/DerivedCache.h"
 #include "photos/OpaqueRows.h"
 #include "photos/PhotoFades.h"
 #include "photos/PhotoLoader.h"
@@ -40,7 +41,12 @@ bool batchFits(const TexturePool& pool, const PhotoCatalogue& catalogue, int32_t
 // memory, so nothing is ever written into the photo folder, which others may share.
 bool loadPhoto(const AppSettings& settings, const CTexture& slot, const std::string& name,
                std::span<uint8_t> texels) {
-    const std::string photo = platform::joinPath(settings.photoFolderPath, name);
+    // Imported photos are named by their place in the cache, ".dat" photos by their name in
+    // the photo folder.
+    const bool cached = !name.empty() && name[0] == '/';
+    const std::string photo = cached ? name : platform::joinPath(settings.photoFolderPath, name);
+    if (cached)
+        markCacheEntryUsed(photo); // what a show uses is kept longest
     const PhotoForm form = settings.ANG == 1 ? PhotoForm::Scrambled : PhotoForm::Plain;
     return loadPhotoPixels(slot, texels, photo, 255, 0, 0, 0, form);
 }

@@ -41,6 +41,11 @@ struct AppSettings {
     int32_t LOOPMS = 0;
     std::string photoFolderPath; // not a key: BMPFOLDER, inside the program folder unless absolute
     std::string BMPFOLDER;
+    // Not a key: BMPFOLDER is absolute or "~/...", a library searched at every depth for
+    // pictures only; a plain name is the program's own flat photo folder.
+    bool photoLibrary = false;
+    // Megabytes the cache of imported photos may hold; a file without the key gets 1024.
+    int32_t CACHEMB = 1024;
     int32_t L = 0;
     int32_t N = 0;
     std::array<Point3, 4> p{}; // p0x ... p3z

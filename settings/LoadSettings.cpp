@@ -92,6 +92,11 @@ int32_t truncateToInt(float value) {
 
 } // namespace
 
+bool isLibraryFolder(const std::string& bmpFolder, const std::string& home) {
+    return (!bmpFolder.empty() && bmpFolder[0] == '/') ||
+           (!home.empty() && (bmpFolder == "~" || bmpFolder.starts_with("~/")));
+}
+
 std::string photoFolderPathFor(const std::string& programFolder, const std::string& bmpFolder,
                                const std::string& home) {
     if (!bmpFolder.empty() && bmpFolder[0] == '/')
@@ -121,6 +126,8 @@ bool loadSettings(AppSettings& s, float& fpsTarget, DialogValues& d, std::string
         loaded.*key.member = file.readReal(key.name);
     // An on/off key like the others, on exactly when 1; absent in every Windows-made file.
     loaded.SMOOTH = file.readInt("SMOOTH") == 1 ? 1 : 0;
+    const int32_t cacheMb = file.readInt("CACHEMB");
+    loaded.CACHEMB = cacheMb == absentInt ? 1024 : cacheMb;
     loaded.SHORTCUT = file.readString("SHORTCUT").value_or("");
     loaded.BMPFOLDER = file.readString("BMPFOLDER").value_or("");
     readCorners(file, 'p', loaded.p);
@@ -129,6 +136,7 @@ bool loadSettings(AppSettings& s, float& fpsTarget, DialogValues& d, std::string
     const char* home = std::getenv("HOME");
     loaded.photoFolderPath =
         photoFolderPathFor(programFolder(), loaded.BMPFOLDER, home ? home : "");
+    loaded.photoLibrary = isLibraryFolder(loaded.BMPFOLDER, home ? home : "");
 
     // A text cut to what the reader keeps would name some other file or folder.
     const OverlongTexts overlong{!file.fitsWhole("SHORTCUT"), !file.fitsWhole("BMPFOLDER")};

@@ -15,6 +15,8 @@ extern DialogValues dialogValues;
 bool loadSettings(AppSettings& s, float& fpsTarget, DialogValues& d, std::string& badKey);
 // The photo folder BMPFOLDER names: an absolute path as it stands, "~/..." in the home
 // folder, anything else inside the program folder.
+// The folder photoFolderPathFor gives is a library of the user's, not the program's own.
+bool isLibraryFolder(const std::string& bmpFolder, const std::string& home);
 std::string photoFolderPathFor(const std::string& programFolder, const std::string& bmpFolder,
                                const std::string& home);
 // The program's call: fills `s`, `fpsTarget` and the process-wide dialogValues.

@@ -71,5 +71,8 @@ std::optional<std::string> unusableSettingKey(const AppSettings& s, const Overlo
     // The first batch fills slots 0 to 5, and the two tracks take the slots in pairs.
     if (!within(s.L, 6, 64) || s.L % 2 != 0)
         return "L";
+    // Up to a terabyte; a cache that holds nothing could show nothing.
+    if (!within(s.CACHEMB, 1, 1 << 20))
+        return "CACHEMB";
     return std::nullopt;
 }

@@ -3,6 +3,8 @@
 // tried again, in this run or the next, until it changes.
 #include "app/GivenUpImports.h"
 #include "app/PhotoSupply.h"
+#include "photos/DerivedCache.h"
+#include "photos/ImportedPhotoFile.h"
 
 #include "tests/photos/ImportFixtures.h"
 #include "tests/support/TempFolder.h"
@@ -18,6 +20,8 @@
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <tuple>
+#include <unistd.h>
 
 namespace {
 
@@ -64,6 +68,7 @@ protected:
     void SetUp() override {
         testsupport::application();
         std::filesystem::create_directory(photos);
+        std::filesystem::create_directory(cache);
         // 2000 × 2000 with 40,000 passes over its blocks: minutes of decoding, unless the
         // scan limit is off and the CPU allowance is what ends it.
         importtest::writeFile(slow, importtest::repeatedLastScan(2000, 40'000));
@@ -72,7 +77,7 @@ protected:
     PhotoSupplySetup setup(std::int64_t cpuMs) const {
         PhotoSupplySetup s;
         s.folder = photos;
-        s.target = {64, 64, false, false};
+        s.target = {64, 64, false, false, cache};
         s.logPath = folder / "import.log";
         s.givenUpPath = folder / "given-up";
         s.limits.maxJpegScans = 1'000'000;
@@ -80,8 +85,35 @@ protected:
         return s;
     }
 
+    // Every file and folder of the photo folder with its size and modification time, the
+    // folder itself included.
+    std::vector<std::tuple<std::string, std::uintmax_t, std::int64_t>> listing() const {
+        std::vector<std::tuple<std::string, std::uintmax_t, std::int64_t>> entries;
+        const auto add = [&](const std::filesystem::path& path) {
+            struct stat info {};
+            ::lstat(path.c_str(), &info);
+            entries.emplace_back(path.string(), S_ISDIR(info.st_mode) ? 0 : info.st_size,
+                                 info.st_mtim.tv_sec * 1'000'000'000LL + info.st_mtim.tv_nsec);
+        };
+        add(photos);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(photos))
+            add(entry.path());
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    }
+    void writePictures(int count) {
+        std::filesystem::remove(slow);
+        for (int i = 0; i < count; ++i) {
+            const std::string path = photos + "/p" + std::to_string(i) + ".jpg";
+            importtest::writeFile(path, importtest::encode(importtest::quadrants(80, 60), "JPG"));
+            makeOld(path);
+        }
+    }
+    std::size_t cacheEntries() const { return listCacheEntries(cache).size(); }
+
     testsupport::TempFolder folder;
     const std::string photos = folder / "photos";
+    const std::string cache = folder / "cache";
     const std::string slow = photos + "/slow.jpg";
 };
 
@@ -99,6 +131,7 @@ TEST_F(PhotoSupplyTest, StopEndsADecodeUnderWayWithinASecondAndWritesNothing) {
     // Cancelled at its next read: not left behind, nothing written, nothing reported.
     EXPECT_FALSE(supply.workLeftBehind());
     EXPECT_FALSE(std::filesystem::exists(slow + ".norvi.dat"));
+    EXPECT_TRUE(std::filesystem::is_empty(cache));
     EXPECT_EQ(linesWith(folder / "import.log", "slow.jpg"), 0);
     EXPECT_FALSE(std::filesystem::exists(folder / "given-up"));
 }
@@ -129,6 +162,7 @@ TEST_F(PhotoSupplyTest, APictureGivenUpIsLoggedOnceAndNotTriedAgainUntilItChange
         EXPECT_TRUE(waitFor([&] { return linesWith(log, reason) == 2; }));
     }
     EXPECT_FALSE(std::filesystem::exists(slow + ".norvi.dat"));
+    EXPECT_TRUE(std::filesystem::is_empty(cache));
 }
 
 // A pipe or a link to a device under a picture's name is never opened, only reported once.
@@ -149,6 +183,103 @@ TEST_F(PhotoSupplyTest, APictureNameThatIsNoFileIsReportedOnceWithoutBeingOpened
     supply.stop();
     EXPECT_EQ(linesWith(log, pipeLine), 1);
     EXPECT_EQ(linesWith(log, zeroLine), 1);
+}
+
+// Nothing is written into the photo folder: a folder no one may write to imports like any
+// other, and its files and times are what they were.
+TEST_F(PhotoSupplyTest, AReadOnlyFolderImportsIntoTheCacheAndStaysAsItWas) {
+    writePictures(3);
+    ASSERT_EQ(::chmod(photos.c_str(), 0555), 0);
+    const auto before = listing();
+    {
+        PhotoSupply supply(setup(60'000));
+        supply.start();
+        ASSERT_TRUE(waitFor([&] { return supply.settled() && cacheEntries() == 3; }));
+    }
+    ::chmod(photos.c_str(), 0755);
+    EXPECT_EQ(listing(), before);
+    EXPECT_EQ(linesWith(folder / "import.log", "jpg"), 0);
+}
+
+// A library three folders deep that no one may write to: every picture is imported into the
+// cache, and every file and folder keeps its size and time.
+TEST_F(PhotoSupplyTest, AReadOnlyLibraryImportsIntoTheCacheAndStaysAsItWas) {
+    std::filesystem::remove(slow);
+    const std::vector<std::string> folders{photos + "/2023", photos + "/2023/07 Kyoto",
+                                           photos + "/2023/07 Kyoto/day 2"};
+    for (const std::string& sub : folders)
+        std::filesystem::create_directory(sub);
+    for (const std::string& sub : {photos, folders[0], folders[1], folders[2]}) {
+        const std::string path = sub + "/IMG.jpg";
+        importtest::writeFile(path, importtest::encode(importtest::quadrants(80, 60), "JPG"));
+        makeOld(path);
+    }
+    for (auto at = folders.rbegin(); at != folders.rend(); ++at)
+        ASSERT_EQ(::chmod(at->c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(photos.c_str(), 0555), 0);
+    const auto before = listing();
+    PhotoSupplySetup library = setup(60'000);
+    library.folder = photos;
+    library.library = true;
+    {
+        PhotoSupply supply(library);
+        supply.start();
+        ASSERT_TRUE(waitFor([&] { return supply.settled() && cacheEntries() == 4; }));
+    }
+    ::chmod(photos.c_str(), 0755);
+    for (const std::string& sub : folders)
+        ::chmod(sub.c_str(), 0755);
+    EXPECT_EQ(listing(), before);
+    EXPECT_EQ(linesWith(folder / "import.log", "jpg"), 0);
+}
+
+// What the earlier way wrote beside pictures goes once seen: only files with both the
+// derived name and Norvi's mark; a ".dat" of that name without the mark is the user's.
+TEST_F(PhotoSupplyTest, OnlyMarkedNorviDatFilesBesidePicturesAreRemoved) {
+    writePictures(2);
+    const std::string marked = importedPhotoBytes(importtest::quadrants(64, 64), false);
+    testsupport::writeBytes(photos + "/p0.jpg.norvi.dat", marked);
+    testsupport::writeBytes(photos + "/gone.jpg.norvi.dat", marked);
+    const std::string users(200, 'u');
+    testsupport::writeBytes(photos + "/mine.jpg.norvi.dat", users);
+    testsupport::writeBytes(photos + "/windows.dat", marked);
+    const auto before = listing();
+    {
+        PhotoSupply supply(setup(60'000));
+        supply.start();
+        ASSERT_TRUE(waitFor([&] { return supply.settled() && cacheEntries() == 2; }));
+    }
+    auto expected = before;
+    std::erase_if(expected, [&](const auto& entry) {
+        const std::string& path = std::get<0>(entry);
+        return path == photos || path.ends_with("/p0.jpg.norvi.dat") ||
+               path.ends_with("/gone.jpg.norvi.dat");
+    });
+    auto after = listing();
+    std::erase_if(after, [&](const auto& entry) { return std::get<0>(entry) == photos; });
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(testsupport::readBytes(photos + "/mine.jpg.norvi.dat"), users);
+}
+
+// Over its limit the cache drops what was used longest ago, and a cache too small for
+// every picture is not filled over and over: the import stops at the limit.
+TEST_F(PhotoSupplyTest, TheCacheStaysWithinItsLimit) {
+    writePictures(5);
+    PhotoSupplySetup limited = setup(60'000);
+    const int64_t one = cacheEntryBytes(derivedFormOf(limited.target));
+    limited.cacheLimitBytes = 3 * one + one / 2;
+    // Two entries of pictures gone and used long ago: dropped first.
+    for (const char* gone : {"/gone1", "/gone2"}) {
+        const std::string entry =
+            cacheEntryPath(cache, photos + gone, {1, 1}, derivedFormOf(limited.target));
+        ASSERT_TRUE(
+            storeCacheEntry(entry, importedPhotoBytes(importtest::quadrants(64, 64), false)));
+    }
+    PhotoSupply supply(limited);
+    supply.start();
+    ASSERT_TRUE(waitFor([&] { return supply.settled(); }));
+    EXPECT_EQ(cacheEntries(), 3u);
+    EXPECT_LE(cacheBytes(listCacheEntries(cache)), limited.cacheLimitBytes);
 }
 
 TEST(GivenUpImportsTest, TheListIsPrivateAndForgetsFilesThatChanged) {

@@ -1,7 +1,9 @@
 """Pictures as people keep them (JPEG, PNG, with an EXIF orientation), and the photos the
-program derives from them: "<name>.norvi.dat" beside the original, a bottom-up 24-bit BMP
+program derives from them: in the user's cache ($XDG_CACHE_HOME/norvi/photos), named by a
+hash of the original's path, size and time and the texture form, a bottom-up 24-bit BMP
 of the texture size marked "NRVI" in the file header's reserved bytes, its width field
-complemented when the show reads scrambled photos."""
+complemented when the show reads scrambled photos. The earlier version wrote them beside
+the original as "<name>.norvi.dat"."""
 
 import hashlib
 import os
@@ -22,6 +24,20 @@ def derived_name(original):
 
 def original_name(derived):
     return derived[:-len(DERIVED_SUFFIX)]
+
+
+def cache_folder(cache_home):
+    return os.path.join(cache_home, "norvi", "photos")
+
+
+def cache_entry_name(original_path, width, height, scrambled):
+    """The name of the original's photo in the cache, for the original as it is now; the
+    path as the program spells it."""
+    info = os.stat(original_path)
+    identity = b"\0".join([os.fsencode(original_path), str(info.st_size).encode(),
+                           str(info.st_mtime_ns).encode(),
+                           f"{width}x{height}{'s' if scrambled else 'p'}".encode()])
+    return hashlib.sha256(identity).hexdigest() + ".dat"
 
 
 def _convert(argv, path):

@@ -1,14 +1,17 @@
 """Pictures in the photo folder (JPEG, PNG) become photos of the show: each gets a derived
-photo "<name>.norvi.dat" beside it, made in the background once the tray icon is up, also
-for pictures dropped in while the program runs, in the program folder or in a folder of
-the user's own; the originals are never touched, and a kill never leaves part of a photo.
+photo in the user's cache ($XDG_CACHE_HOME/norvi/photos), made in the background once the
+tray icon is up, also for pictures dropped in while the program runs, in the program
+folder or in a folder of the user's own; nothing is written into the photo folder, the
+originals are never touched, and a kill never leaves part of a photo.
 
 Every picture is one solid colour of its own (see solid_photos.py), so a screenshot of the
 show names the pictures it shows; a derived photo's own pixels are read from its file.
 """
 
 import os
+import re
 import signal
+import stat
 import time
 import unittest
 
@@ -47,6 +50,21 @@ KILLS = 3
 TRUNCATED = "壊れているか途中で切れています"
 # Why a picture is not imported when a photo that is not the program's has its name.
 NAME_TAKEN = "取り込み先の名前のファイルが既にあります"
+CACHE_ENTRY = re.compile(r"[0-9a-f]{64}\.dat")
+
+
+def tree_listing(folder):
+    """Every file and folder under `folder`, the folder included: its kind, size and
+    modification time."""
+    found = {}
+    for parent, folders, files in os.walk(folder):
+        for name in [".", *folders, *files]:
+            path = os.path.normpath(os.path.join(parent, name))
+            info = os.lstat(path)
+            size = 0 if stat.S_ISDIR(info.st_mode) else info.st_size
+            found[os.path.relpath(path, folder)] = (stat.S_IFMT(info.st_mode), size,
+                                                    info.st_mtime_ns)
+    return found
 
 
 class PhotoImport(ScenarioCase):
@@ -70,21 +88,45 @@ class PhotoImport(ScenarioCase):
             colours[name] = colour
         return colours
 
+    # --- the cache -------------------------------------------------------------------------
+
+    def cache(self):
+        return picture_files.cache_folder(self.user_env["XDG_CACHE_HOME"])
+
+    def cache_entries(self):
+        cache = self.cache()
+        return sorted(os.listdir(cache)) if os.path.isdir(cache) else []
+
+    def entry(self, folder, name):
+        """Where the picture's photo is in the cache, for the picture as it is now. The
+        program spells the program folder through its own real path, a folder of the
+        user's as BMPFOLDER names it."""
+        if folder == self.folder.photo_folder:
+            folder = os.path.join(os.path.realpath(self.folder.path), "bmp")
+        width, height = self.texture_size()
+        return os.path.join(self.cache(), picture_files.cache_entry_name(
+            os.path.join(folder, name), width, height, self.folder.setting("ANG") == "1"))
+
     def derived(self, folder):
-        return sorted(name for name in os.listdir(folder)
-                      if name.endswith(picture_files.DERIVED_SUFFIX))
+        """The pictures of the folder whose photo is in the cache."""
+        found = []
+        for name in os.listdir(folder):
+            try:
+                if os.path.exists(self.entry(folder, name)):
+                    found.append(name)
+            except FileNotFoundError:
+                pass
+        return sorted(found)
 
     def wait_for_derived(self, folder, originals, timeout=IMPORT_TIMEOUT):
         """Waits until every original has its derived photo; fails at once should the
         program end or show a message box meanwhile."""
-        wanted = {derived_name(name) for name in originals}
-
         def done():
             self.assert_still_running(self.norvi)
             box = self.desktop.active_message(self.norvi)
             if box is not None:
                 self.fail(f"the program showed a message box: {box.text}")
-            return wanted <= set(self.derived(folder))
+            return all(os.path.exists(self.entry(folder, name)) for name in originals)
         self.wait_for(done, f"the derived photos of {sorted(originals)}", timeout)
 
     def wait_for_derived_after_start(self, folder):
@@ -183,20 +225,21 @@ class PhotoImport(ScenarioCase):
 
         self.sample_show(colours, lambda runs: set().union(*runs) >= set(colours))
         for name, colour in colours.items():
-            self.assert_derived_photo(os.path.join(folder, derived_name(name)), colour)
-        turned = self.assert_derived_photo(os.path.join(folder, derived_name(TURNED)))
+            self.assert_derived_photo(self.entry(folder, name), colour)
+        turned = self.assert_derived_photo(self.entry(folder, TURNED))
         left, right = turned.colour_at(0.25, 0.5), turned.colour_at(0.75, 0.5)
         self.assertTrue(close_to(left, TURNED_LOWER) and close_to(right, TURNED_UPPER),
                         f"{TURNED} is not upright: left {left}, right {right}")
 
         self.stop_by_the_mouse(20)
-        after = picture_files.snapshot(folder)
-        self.assertEqual({name: after.get(name) for name in originals}, originals,
-                         "an original changed")
-        self.assertEqual(sorted(after), sorted([*originals, *map(derived_name, originals)]))
-        for name in originals:
-            self.assertEqual(os.stat(os.path.join(folder, derived_name(name))).st_mtime_ns,
-                             originals[name][1], f"{name}'s derived photo has another time")
+        # Nothing was written beside the pictures; the photos are the user's alone.
+        self.assertEqual(picture_files.snapshot(folder), originals)
+        entries = self.cache_entries()
+        self.assertEqual(len(entries), L, entries)
+        self.assertEqual(stat.S_IMODE(os.stat(self.cache()).st_mode), 0o700)
+        for name in entries:
+            self.assertEqual(stat.S_IMODE(os.stat(os.path.join(self.cache(), name)).st_mode),
+                             0o600, name)
         self.assertEqual(self.log_lines(), [])
 
     def test_dropped_pictures_join_the_show_and_removed_ones_leave(self):
@@ -220,7 +263,7 @@ class PhotoImport(ScenarioCase):
             os.rename(partial, os.path.join(folder, name))
         self.wait_for_derived(folder, dropped)
         for name, colour in dropped.items():
-            self.assert_derived_photo(os.path.join(folder, derived_name(name)), colour)
+            self.assert_derived_photo(self.entry(folder, name), colour)
 
         # The next show has the new photos as a batch of their own after the old ones.
         everything = {**first, **dropped}
@@ -236,11 +279,13 @@ class PhotoImport(ScenarioCase):
         self.stop_by_the_mouse(20)
 
         # A removed original takes its derived photo with it.
+        gone = self.entry(folder, "old0.png")
         os.remove(os.path.join(folder, "old0.png"))
-        self.wait_for(lambda: not os.path.exists(os.path.join(folder, derived_name("old0.png"))),
+        self.wait_for(lambda: not os.path.exists(gone),
                       "the removed picture's derived photo to go", IMPORT_TIMEOUT)
         self.assertEqual(self.derived(folder),
-                         sorted(derived_name(name) for name in everything if name != "old0.png"))
+                         sorted(name for name in everything if name != "old0.png"))
+        self.assertEqual(len(self.cache_entries()), len(everything) - 1)
 
 
     def test_a_picture_written_with_a_pause_is_imported_once_whole(self):
@@ -262,7 +307,7 @@ class PhotoImport(ScenarioCase):
             paused = time.monotonic()
 
             def looked_at_or_long_enough():
-                self.assertFalse(os.path.exists(os.path.join(folder, derived_name(slow))),
+                self.assertFalse(os.path.exists(self.entry(folder, slow)),
                                  "the half-written picture was imported")
                 logged = [reason for path, reason in self.log_lines()
                           if os.path.basename(path) == slow]
@@ -274,25 +319,19 @@ class PhotoImport(ScenarioCase):
                           IMPORT_TIMEOUT)
             target.write(data[len(data) // 2:])
         self.wait_for_derived(folder, [slow])
-        self.assert_derived_photo(os.path.join(folder, derived_name(slow)), slow_colour)
+        self.assert_derived_photo(self.entry(folder, slow), slow_colour)
 
-    def assert_only_whole_photos(self, folder):
-        leftovers = [name for name in os.listdir(folder) if name.startswith(".")]
-        self.assertEqual(leftovers, [], "temporary files were left behind")
-        for name in os.listdir(folder):
-            if name.endswith(".dat"):
-                self.assert_derived_photo(os.path.join(folder, name))
+    def assert_only_whole_photos(self, folder, originals):
+        self.assertEqual(sorted(os.listdir(folder)), sorted(originals),
+                         "something was written into the photo folder")
+        for name in self.cache_entries():
+            self.assertRegex(name, CACHE_ENTRY, "temporary files were left behind")
+            self.assert_derived_photo(os.path.join(self.cache(), name))
 
-    def finished_photos(self, folder, derived):
-        """The identity of each derived photo that carries its original's time: a kill
-        right after the write and before the time was set leaves one that is made again."""
-        finished = {}
-        for name in derived:
-            info = os.stat(os.path.join(folder, name))
-            original = os.stat(os.path.join(folder, picture_files.original_name(name)))
-            if info.st_mtime_ns == original.st_mtime_ns:
-                finished[name] = (info.st_ino, info.st_mtime_ns)
-        return finished
+    def finished_photos(self):
+        """The identity of each photo in the cache: each is written whole or not at all."""
+        return {name: (info.st_ino, info.st_mtime_ns) for name in self.cache_entries()
+                for info in [os.stat(os.path.join(self.cache(), name))]}
 
     def test_a_kill_leaves_whole_photos_and_the_next_start_finishes(self):
         folder = self.empty_photo_folder()
@@ -312,34 +351,35 @@ class PhotoImport(ScenarioCase):
         made_before = {}
         for kill in range(KILLS):
             self.start_scenario(**NO_IDLE_SHOW)
-            before = len(self.derived(folder))
-            self.wait_for(lambda: len(self.derived(folder)) >= before + 2,
+            before = len(self.cache_entries())
+            self.wait_for(lambda: len(self.cache_entries()) >= before + 2,
                           "two more derived photos", IMPORT_TIMEOUT)
             os.killpg(self.norvi.pid, signal.SIGKILL)
             self.norvi.wait(timeout=20)
             done = self.derived(folder)
             self.assertLess(len(done), KILL_PICTURES,
                             "the import finished before the kill: make it longer")
-            self.assert_only_whole_photos(folder)
+            self.assert_only_whole_photos(folder, originals)
             # Photos made before this start were not made again by it.
             for name, identity in made_before.items():
-                info = os.stat(os.path.join(folder, name))
+                info = os.stat(os.path.join(self.cache(), name))
                 self.assertEqual((info.st_ino, info.st_mtime_ns), identity,
                                  f"{name} was imported again")
-            made_before = self.finished_photos(folder, done)
+            made_before = self.finished_photos()
             self.desktop.stop_programs()
 
         self.start_scenario(**NO_IDLE_SHOW)
         self.wait_for_derived(folder, originals)
-        self.assert_only_whole_photos(folder)
-        self.assertEqual(self.derived(folder), sorted(map(derived_name, originals)))
+        self.assert_only_whole_photos(folder, originals)
+        self.assertEqual(self.derived(folder), sorted(originals))
+        self.assertEqual(len(self.cache_entries()), KILL_PICTURES)
         for name, (inode, mtime) in made_before.items():
-            info = os.stat(os.path.join(folder, name))
+            info = os.stat(os.path.join(self.cache(), name))
             self.assertEqual((info.st_ino, info.st_mtime_ns), (inode, mtime),
                              f"{name} was imported again")
         self.assertEqual(self.log_lines(), [])
 
-    def test_a_folder_outside_the_program_folder_gets_only_derived_photos(self):
+    def test_a_folder_outside_the_program_folder_is_left_as_it_was(self):
         folder = os.path.join(self.home, "Pictures", "holiday")
         os.makedirs(folder)
         colours = self.write_solid(folder, [(f"p{i}.jpg", LARGE) for i in range(L - 1)])
@@ -354,13 +394,59 @@ class PhotoImport(ScenarioCase):
         self.start_scenario(**NO_IDLE_SHOW, BMPFOLDER=folder, ANGSW=1)
         self.wait_for_derived(folder, colours)
         for name, colour in colours.items():
-            self.assert_derived_photo(os.path.join(folder, derived_name(name)), colour)
-        after = picture_files.snapshot(folder)
-        self.assertEqual({name: after.get(name) for name in before}, before,
-                         "a file of the folder was changed or removed")
-        self.assertEqual(sorted(set(after) - set(before)),
-                         sorted(map(derived_name, colours)))
+            self.assert_derived_photo(self.entry(folder, name), colour)
+        self.assertEqual(picture_files.snapshot(folder), before,
+                         "a file of the folder was written, changed or removed")
+        self.assertEqual(len(self.cache_entries()), len(colours))
 
+
+    def test_a_library_is_searched_at_every_depth_shown_and_left_as_it_was(self):
+        library = os.path.join(self.home, "Pictures")
+        for sub in ("2023/07 Kyoto/day 2", "2024", ".thumbnails", "@eaDir"):
+            os.makedirs(os.path.join(library, sub))
+        names = ["a.jpg", "2023/b.jpg", "2023/07 Kyoto/c.png", "2023/07 Kyoto/day 2/d.jpg",
+                 "2024/e.png", "2024/f.jpg"]
+        colours = self.write_solid(library, [(name, SMALL) for name in names])
+        # Hidden folders and those a NAS box leaves are not searched.
+        skipped = self.write_solid(library, [(".thumbnails/t.png", SMALL),
+                                             ("@eaDir/s.jpg", SMALL)], first_colour=L)
+        old = time.time() - 60
+        for name in [*colours, *skipped]:
+            os.utime(os.path.join(library, name), (old, old))
+        before = tree_listing(library)
+
+        self.start_scenario(**SHOW, **NO_IDLE_SHOW, BMPFOLDER=library)
+        self.wait_for_derived(library, colours)
+        self.start_show_from_tray()
+        self.sample_show(colours, lambda runs: set().union(*runs) >= set(colours))
+        self.stop_by_the_mouse(20)
+        for name in skipped:
+            self.assertFalse(os.path.exists(self.entry(library, name)), name)
+        self.assertEqual(len(self.cache_entries()), len(names))
+        self.assertEqual(tree_listing(library), before,
+                         "the library was written, changed or removed")
+
+    def test_photos_the_earlier_version_wrote_beside_pictures_go_once(self):
+        """Only files with both the ".norvi.dat" name and the program's mark."""
+        folder = self.empty_photo_folder()
+        self.write_users_photo_of_derived_name(folder, "taken.png")
+        width, height = self.texture_size()
+        earlier = [derived_name("first0.png"), derived_name("gone.jpg")]
+        for name in earlier:
+            path = os.path.join(folder, name)
+            solid_photos.write_bmp(path, solid_photos.PALETTE[L + 3], width, height)
+            with open(path, "r+b") as file:
+                file.seek(6)
+                file.write(picture_files.MARK)
+        users = picture_files.snapshot(folder)
+        pictures = self.wait_for_derived_after_start(folder)
+        self.wait_for(lambda: not any(os.path.exists(os.path.join(folder, name))
+                                      for name in earlier),
+                      "the earlier version's photos to go", IMPORT_TIMEOUT)
+        after = picture_files.snapshot(folder)
+        self.assertEqual({name: after[name] for name in after if name in users},
+                         {name: value for name, value in users.items() if name not in earlier})
+        self.assertEqual(sorted(after), sorted([*pictures, "taken.png", derived_name("taken.png")]))
 
     def write_users_photo_of_derived_name(self, folder, picture):
         """A picture and, under its derived photo's name, a ".dat" the program did not

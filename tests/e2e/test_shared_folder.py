@@ -127,7 +127,11 @@ class SharedFolderTest(NorviTestCase):
         shared, colours = self.plant_shared_folder(users_file)
         folder_before = folder_state(shared)
 
-        norvi = self.start_in_tray(**QUICK_SHOW, **TEXTURES, BMPFOLDER=shared)
+        # The program's own photo folder (a plain name, here through a link to the shared
+        # folder), whose ".dat" photos are shown as they are: an absolute BMPFOLDER is a
+        # library of pictures, without ".dat" photos.
+        os.symlink(shared, os.path.join(self.folder.path, "shared"))
+        norvi = self.start_in_tray(**QUICK_SHOW, **TEXTURES, BMPFOLDER="shared")
         self.assertEqual(real_uid(norvi.pid), self.account.pw_uid,
                          "the program does not run as the user")
         windows = ShowWindows(self.desktop, norvi, DISPLAY_SIZE)

@@ -1,10 +1,14 @@
-// The bookkeeping of photos derived from the user's pictures: what is imported, what is
-// imported again, what is removed, and what is never touched.
+// The bookkeeping of photos derived from the user's pictures: what is imported into the
+// cache, what is imported again, what is removed, and what is never touched.
+#include "photos/DerivedCache.h"
 #include "photos/DerivedPhotos.h"
 #include "photos/ImportJob.h"
+#include "photos/ImportedPhotoFile.h"
 
 #include "ImportFixtures.h"
 #include "PhotoFolders.h"
+
+#include "platform/Files.h"
 
 #include <QString>
 
@@ -45,6 +49,11 @@ protected:
             time);
     }
     ImportPlan plan() const { return planImports(folder.path, target, kNow, kSettle); }
+    // Where the picture's photo is in the cache, for the picture as it is now.
+    std::string entryFor(const std::string& name) const {
+        const std::string original = folder / name;
+        return cacheEntryPath(cache.path, original, *fileStamp(original), derivedFormOf(target));
+    }
     void importAll() {
         for (const std::string& name : plan().toImport)
             ASSERT_EQ(importIntoFolder(folder.path, name, target).result, ImportJobResult::Imported)
@@ -52,7 +61,8 @@ protected:
     }
 
     phototest::TempFolder folder;
-    ImportTarget target{kSide, kSide, true, true};
+    phototest::TempFolder cache;
+    ImportTarget target{kSide, kSide, true, true, cache.path};
 };
 
 TEST(DerivedNamesTest, WhatIsImportedAndWhatIsDerived) {
@@ -93,7 +103,7 @@ TEST(DerivedNamesTest, WhatIsImportedAndWhatIsDerived) {
               4u);
 }
 
-TEST_F(DerivedPhotosTest, ImportsEachPictureOnceBesideItWithTheMarkAndTheShowsForm) {
+TEST_F(DerivedPhotosTest, ImportsEachPictureOnceIntoTheCacheWithTheMarkAndTheShowsForm) {
     putPicture("a.jpg", "JPG");
     putPicture("b.png", "PNG");
     putPicture("c-other-size.bmp", "BMP", 40, 20);
@@ -104,21 +114,31 @@ TEST_F(DerivedPhotosTest, ImportsEachPictureOnceBesideItWithTheMarkAndTheShowsFo
 
     EXPECT_EQ(sorted(plan().toImport),
               (std::vector<std::string>{"a.jpg", "b.png", "c-other-size.bmp"}));
+    const auto listingBefore = phototest::sortedNames(folder.path);
     importAll();
 
-    const auto header = readDerivedHeader(folder / "a.jpg.norvi.dat");
-    ASSERT_TRUE(header);
-    EXPECT_EQ(header->width, kSide);
-    EXPECT_EQ(header->height, kSide);
-    EXPECT_TRUE(header->scrambled);
-    EXPECT_EQ(fileStamp(folder / "a.jpg.norvi.dat")->mtimeNs, kOld);
+    for (const char* name : {"a.jpg", "b.png", "c-other-size.bmp"}) {
+        const auto header = readDerivedHeader(entryFor(name));
+        ASSERT_TRUE(header) << name;
+        EXPECT_EQ(header->width, kSide);
+        EXPECT_EQ(header->height, kSide);
+        EXPECT_TRUE(header->scrambled);
+        EXPECT_TRUE(isGoodCacheEntry(entryFor(name), derivedFormOf(target))) << name;
+        // For the user alone.
+        struct stat info;
+        ASSERT_EQ(::stat(entryFor(name).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
+    }
+    EXPECT_EQ(phototest::sortedNames(cache.path).size(), 3u);
+    // Nothing was written beside the pictures.
+    EXPECT_EQ(phototest::sortedNames(folder.path), listingBefore);
     EXPECT_FALSE(readDerivedHeader(folder / "windows.dat"));
     EXPECT_EQ(readBytes(folder / "windows.dat"), phototest::photoBytes(1));
 
     // The next start finds nothing to do.
     const ImportPlan again = plan();
     EXPECT_TRUE(again.toImport.empty());
-    EXPECT_TRUE(again.orphans.empty());
+    EXPECT_TRUE(again.leftovers.empty());
     EXPECT_TRUE(again.settling.empty());
 }
 
@@ -132,28 +152,51 @@ TEST_F(DerivedPhotosTest, ChangedOriginalsAndChangedTargetsAreImportedAgain) {
     importAll();
     EXPECT_TRUE(plan().toImport.empty());
 
-    for (ImportTarget changed :
-         {ImportTarget{kSide * 2, kSide, true, true}, ImportTarget{kSide, kSide, false, true}}) {
+    for (ImportTarget changed : {ImportTarget{kSide * 2, kSide, true, true, cache.path},
+                                 ImportTarget{kSide, kSide, false, true, cache.path}}) {
         EXPECT_EQ(sorted(planImports(folder.path, changed, kNow, kSettle).toImport),
                   (std::vector<std::string>{"a.jpg", "b.png"}));
     }
     target.scrambled = false;
     importAll();
-    EXPECT_FALSE(readDerivedHeader(folder / "b.png.norvi.dat")->scrambled);
+    EXPECT_FALSE(readDerivedHeader(entryFor("b.png"))->scrambled);
 }
 
-TEST_F(DerivedPhotosTest, OnlyMarkedPhotosOfVanishedOriginalsAreOrphans) {
+// The earlier way left "<name>.norvi.dat" beside each picture: those with Norvi's mark are
+// leftovers to remove, whether their original is still there or not; a ".dat" of such a
+// name without the mark is the user's.
+TEST_F(DerivedPhotosTest, OnlyMarkedNorviDatFilesBesidePicturesAreLeftovers) {
     putPicture("a.jpg", "JPG");
     putPicture("b.png", "PNG");
-    importAll();
-    std::filesystem::remove(folder / "b.png");
-    // A ".dat" of a derived-looking name that Norvi did not write is the user's.
+    const std::string marked = importedPhotoBytes(importtest::quadrants(kSide, kSide));
+    put("a.jpg.norvi.dat", marked);
+    put("gone.png.norvi.dat", marked);
     put("x.jpg.norvi.dat", phototest::photoBytes(2));
     put("windows.dat", phototest::photoBytes(3));
 
     const ImportPlan found = plan();
-    EXPECT_EQ(found.orphans, std::vector<std::string>{"b.png.norvi.dat"});
-    EXPECT_TRUE(found.toImport.empty());
+    EXPECT_EQ(sorted(found.leftovers),
+              (std::vector<std::string>{"a.jpg.norvi.dat", "gone.png.norvi.dat"}));
+    // A leftover stands in the way of nothing: its picture goes into the cache.
+    EXPECT_EQ(sorted(found.toImport), (std::vector<std::string>{"a.jpg", "b.png"}));
+    EXPECT_TRUE(found.blocked.empty());
+}
+
+TEST_F(DerivedPhotosTest, OnlyThePicturesAsTheyAreNowAreWantedInTheCache) {
+    putPicture("a.jpg", "JPG");
+    putPicture("b.png", "PNG");
+    importAll();
+    const std::string before = entryFor("a.jpg");
+    std::filesystem::remove(folder / "b.png");
+    putPicture("a.jpg", "JPG", 80, 60, kOld + kSecond);
+
+    const ImportPlan found = plan();
+    EXPECT_EQ(found.wantedEntries,
+              std::vector<std::string>{platform::fileNamePart(entryFor("a.jpg"))});
+    EXPECT_EQ(dropCacheEntriesExcept(cache.path,
+                                     {found.wantedEntries.begin(), found.wantedEntries.end()}),
+              2u);
+    EXPECT_FALSE(std::filesystem::exists(before));
 }
 
 TEST_F(DerivedPhotosTest, AForeignFileOfTheDerivedNameIsNeverReplaced) {
@@ -181,6 +224,7 @@ TEST_F(DerivedPhotosTest, FilesStillBeingWrittenWaitAndBrokenOnesAreReportedNotW
         EXPECT_STRNE(importFailureText(outcome), "") << name;
         EXPECT_FALSE(std::filesystem::exists(folder / (std::string(name) + ".norvi.dat")));
     }
+    EXPECT_TRUE(phototest::sortedNames(cache.path).empty());
     // Nothing but the originals: no temporary file is left behind either.
     EXPECT_EQ(phototest::sortedNames(folder.path),
               (std::vector<std::string>{"cut.jpg", "fresh.jpg", "text.png"}));

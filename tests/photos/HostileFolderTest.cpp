@@ -6,6 +6,7 @@
 #include "BatchFixture.h"
 
 #include "photos/ConvertNewPhotos.h"
+#include "photos/DerivedCache.h"
 #include "photos/DerivedPhotos.h"
 #include "photos/ImportJob.h"
 #include "platform/MessageBox.h"
@@ -131,7 +132,12 @@ TEST_F(HostileFolderTest, ImportTakesAnyNameAndRefusesWhatIsNotAFile) {
     fs::create_symlink("/proc/self/pagemap", folder.file("big.jpg"));
     fs::create_symlink("/dev/zero", folder.file("zero.png"));
     makeFifo(folder.file("pipe.jpg"));
-    const ImportTarget target{side, side, true, false};
+    const phototest::TempFolder cache;
+    const ImportTarget target{side, side, true, false, cache.path};
+    const auto entryFor = [&](const std::string& name) {
+        const std::string original = folder.file(name);
+        return cacheEntryPath(cache.path, original, *fileStamp(original), derivedFormOf(target));
+    };
 
     const ImportPlan plan = planImports(folder.path, target, INT64_MAX, 0);
     for (const std::string& name : plan.toImport)
@@ -140,7 +146,7 @@ TEST_F(HostileFolderTest, ImportTakesAnyNameAndRefusesWhatIsNotAFile) {
     EXPECT_EQ(phototest::sorted(plan.notFiles), (std::vector<std::string>{"pipe.jpg", "zero.png"}));
 
     for (const std::string& name : {latin1, longName}) {
-        const auto header = readDerivedHeader(folder.file(derivedNameFor(name)));
+        const auto header = readDerivedHeader(entryFor(name));
         ASSERT_TRUE(header) << name;
         EXPECT_EQ(header->width, side);
         EXPECT_TRUE(header->scrambled);
@@ -151,6 +157,8 @@ TEST_F(HostileFolderTest, ImportTakesAnyNameAndRefusesWhatIsNotAFile) {
         EXPECT_EQ(outcome.result, ImportJobResult::Failed) << name;
         EXPECT_FALSE(fs::exists(folder.file(derivedNameFor(name)))) << name;
     }
+    // Only the two photos, all in the cache.
+    EXPECT_EQ(phototest::sortedNames(cache.path).size(), 2u);
     EXPECT_TRUE(isFifo(folder.file("pipe.jpg")));
 }
 

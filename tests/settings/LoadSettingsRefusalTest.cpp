@@ -91,9 +91,11 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{{{"KEISUU", "0"}, {"SHORTCUT", "/x"}}, "SHORTCUT"}, ValueCase{{{"L", "7"}}, "L"},
         ValueCase{{{"L", "4"}}, "L"}, ValueCase{{{"L", "66"}}, "L"},
         ValueCase{{{"L", std::nullopt}}, "L"}, ValueCase{{{"yoko", "0"}}, "yoko"},
-        ValueCase{{{"tate", "-1"}}, "tate"}, ValueCase{{{"tate", std::nullopt}}, "tate"},
-        ValueCase{{{"LOOPMS", "0"}}, "LOOPMS"}, ValueCase{{{"LOOPMS", "-200"}}, "LOOPMS"},
-        ValueCase{{{"BMPWIDTH", "0"}}, "BMPWIDTH"}, ValueCase{{{"BMPWIDTH", "8193"}}, "BMPWIDTH"},
+        ValueCase{{{"CACHEMB", "0"}}, "CACHEMB"}, ValueCase{{{"CACHEMB", "-1"}}, "CACHEMB"},
+        ValueCase{{{"CACHEMB", "1048577"}}, "CACHEMB"}, ValueCase{{{"tate", "-1"}}, "tate"},
+        ValueCase{{{"tate", std::nullopt}}, "tate"}, ValueCase{{{"LOOPMS", "0"}}, "LOOPMS"},
+        ValueCase{{{"LOOPMS", "-200"}}, "LOOPMS"}, ValueCase{{{"BMPWIDTH", "0"}}, "BMPWIDTH"},
+        ValueCase{{{"BMPWIDTH", "8193"}}, "BMPWIDTH"},
         ValueCase{{{"BMPHEIGHT", "-5"}}, "BMPHEIGHT"},
         ValueCase{{{"BMPHEIGHT", "8193"}}, "BMPHEIGHT"}, ValueCase{{{"ALPHAX", "-1"}}, "ALPHAX"},
         ValueCase{{{"ALPHAX", "256"}}, "ALPHAX"}, ValueCase{{{"ALPHAX", std::nullopt}}, "ALPHAX"},
@@ -148,7 +150,10 @@ INSTANTIATE_TEST_SUITE_P(
                     // Exactly what the reader keeps.
                     ValueCase{{{"SHORTCUT", std::string(119, 'n') + ".desktop"}}, ""},
                     ValueCase{{{"BMPFOLDER", std::string(127, 'f')}}, ""},
-                    ValueCase{{{"BMPFOLDER", std::string("f").append(twoByteText(63))}}, ""}));
+                    ValueCase{{{"BMPFOLDER", std::string("f").append(twoByteText(63))}}, ""},
+                    // The cache's limit, from a megabyte to a terabyte; absent: 1024.
+                    ValueCase{{{"CACHEMB", "1"}}, ""}, ValueCase{{{"CACHEMB", "1048576"}}, ""},
+                    ValueCase{{{"CACHEMB", std::nullopt}}, ""}));
 
 // A file of every kind the reader refuses is taken as broken, no key named: the load
 // neither waits nor reads what it cannot use.

@@ -53,6 +53,7 @@ void expectShowKeys(const AppSettings& s, const std::string& folderPath) {
     EXPECT_EQ(s.LOOPMS, 6000);
     EXPECT_EQ(s.BMPFOLDER, "photos");
     EXPECT_EQ(s.photoFolderPath, folderPath + "/photos");
+    EXPECT_FALSE(s.photoLibrary);
     EXPECT_EQ(s.L, 8);
     EXPECT_EQ(s.N, 3);
 }
@@ -184,20 +185,23 @@ TEST(PhotoFolderPathTest, AbsoluteAndHomeFoldersStandRelativeOnesAreInTheProgram
         const char* bmpFolder;
         const char* home;
         const char* expected;
+        bool library; // the user's folder, searched as a library
     };
     const Case cases[] = {
-        {"bmp", "/home/u", "/opt/norvi/bmp"},
-        {"写真/旅行", "/home/u", "/opt/norvi/写真/旅行"},
-        {"", "/home/u", "/opt/norvi/"},
-        {"/home/u/Pictures/家族", "/home/u", "/home/u/Pictures/家族"},
-        {"~/Pictures", "/home/u", "/home/u/Pictures"},
-        {"~", "/home/u", "/home/u"},
-        {"~/Pictures", "", "/opt/norvi/~/Pictures"}, // no home known
-        {"~other/x", "/home/u", "/opt/norvi/~other/x"},
-        {"./bmp", "/home/u", "/opt/norvi/./bmp"},
+        {"bmp", "/home/u", "/opt/norvi/bmp", false},
+        {"写真/旅行", "/home/u", "/opt/norvi/写真/旅行", false},
+        {"", "/home/u", "/opt/norvi/", false},
+        {"/home/u/Pictures/家族", "/home/u", "/home/u/Pictures/家族", true},
+        {"~/Pictures", "/home/u", "/home/u/Pictures", true},
+        {"~", "/home/u", "/home/u", true},
+        {"~/Pictures", "", "/opt/norvi/~/Pictures", false}, // no home known
+        {"~other/x", "/home/u", "/opt/norvi/~other/x", false},
+        {"./bmp", "/home/u", "/opt/norvi/./bmp", false},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(photoFolderPathFor("/opt/norvi", c.bmpFolder, c.home), c.expected) << c.bmpFolder;
+        EXPECT_EQ(isLibraryFolder(c.bmpFolder, c.home), c.library) << c.bmpFolder;
+    }
 }
 
 } // namespace

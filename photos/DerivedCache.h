@@ -1,0 +1,70 @@
+// The photos Norvi derives from the user's pictures (its own BMP form, which the texture
+// builder reads) live in the user's cache, $XDG_CACHE_HOME/norvi/photos, never beside the
+// pictures: a read-only folder, mount or medium shows like any other. Each entry's name is
+// a hash of what it was made from (the original's path, size and modification time, and
+// the texture form), so a changed original or a changed form simply finds no entry. An
+// entry's modification time is when it was last used: the cache drops what was used
+// longest ago once it outgrows its limit.
+#pragma once
+
+#include "photos/DerivedPhotos.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+struct DerivedForm {
+    int32_t width = 0;
+    int32_t height = 0;
+    bool scrambled = true;
+};
+inline DerivedForm derivedFormOf(const ImportTarget& target) {
+    return {target.width, target.height, target.scrambled};
+}
+
+// Makes the cache's photo folder (for the user alone, like the cache folder it is in) and
+// returns its path; empty when there is no private cache folder to put it in.
+std::string derivedCacheFolder();
+
+// "<64 hex digits>.dat": SHA-256 of the original's path bytes, size, modification time in
+// ns and the form.
+std::string cacheEntryName(const std::string& originalPath, const FileStamp& stamp,
+                           const DerivedForm& form);
+std::string cacheEntryPath(const std::string& cacheFolder, const std::string& originalPath,
+                           const FileStamp& stamp, const DerivedForm& form);
+bool isCacheEntryName(const std::string& name);
+// The exact length of an entry of the form.
+int64_t cacheEntryBytes(const DerivedForm& form);
+
+// The entry is whole and of the form: Norvi's mark, the form's size fields, and exactly the
+// file length a photo of that size has. A damaged or cut entry is never shown.
+bool isGoodCacheEntry(const std::string& entryPath, const DerivedForm& form);
+
+// Puts the photo's bytes at `entryPath` for the user alone (0600): there whole or not at
+// all. A damaged entry in its place is replaced.
+bool storeCacheEntry(const std::string& entryPath, const std::string& bytes);
+
+// A show built a batch from the entry: it counts as used now.
+void markCacheEntryUsed(const std::string& entryPath);
+
+struct CacheEntry {
+    std::string path;
+    int64_t bytes = 0;
+    int64_t lastUsedNs = 0;
+};
+// The cache's entries, in no particular order.
+std::vector<CacheEntry> listCacheEntries(const std::string& cacheFolder);
+int64_t cacheBytes(const std::vector<CacheEntry>& entries);
+
+// Drops the entries used longest ago until the cache holds at most `limitBytes`. Never an
+// entry in `keep` (paths: the batch a show builds), nor one used at or after `keepUsedFrom`
+// (what this look at the pictures made). Returns the bytes the cache holds afterwards.
+int64_t trimCache(const std::string& cacheFolder, int64_t limitBytes,
+                  const std::set<std::string>& keep, int64_t keepUsedFrom = INT64_MAX);
+
+// Drops every entry whose name is not in `wanted`: their originals are gone or changed, or
+// the texture form is another now.
+std::size_t dropCacheEntriesExcept(const std::string& cacheFolder,
+                                   const std::unordered_set<std::string>& wanted);
