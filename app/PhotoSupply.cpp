@@ -14,6 +14,7 @@
 #include <QFileSystemWatcher>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -68,6 +69,12 @@ struct PhotoSupply::Work {
 
     void run();
     void scanOnce(std::unique_lock<std::mutex>& lock);
+    // The plan of what the folder or library needs now; a library's folders go to
+    // `folders`, to be watched.
+    ImportPlan look(std::vector<std::string>& folders);
+    // Drops cache entries used longest ago (not the pinned batch, not what this look made
+    // since `lookStart`) until one more fits; false when it still does not.
+    bool makeRoom(int64_t& cacheHolds, int64_t entryBytes, int64_t lookStart);
     // Logs a picture that cannot be imported, once for each state of the file.
     void noteFailure(const std::string& name, const ImportJobOutcome& outcome);
     bool triedBefore(const std::string& name, const FileStamp& stamp) const;
@@ -281,25 +288,42 @@ void PhotoSupply::Work::run() {
     wake.notify_all();
 }
 
+ImportPlan PhotoSupply::Work::look(std::vector<std::string>& folders) {
+    if (!setup.library)
+        return planImports(setup.folder, setup.target, nowNs(), kSettleNs);
+    LibraryScanOptions options;
+    options.keepGoing = [this] { return !cancel.load(); };
+    const LibraryScan scan = scanLibrary({setup.folder}, options);
+    std::set<std::string> seen{setup.folder};
+    for (const LibraryPicture& picture : scan.pictures)
+        seen.insert(platform::folderPart(picture.path));
+    folders.assign(seen.begin(), seen.end());
+    return planLibraryImports(scan, setup.target, nowNs(), kSettleNs);
+}
+
+bool PhotoSupply::Work::makeRoom(int64_t& cacheHolds, int64_t entryBytes, int64_t lookStart) {
+    const int64_t limit = setup.cacheLimitBytes;
+    if (cacheHolds + entryBytes <= limit)
+        return true;
+    std::set<std::string> keep;
+    {
+        const std::lock_guard<std::mutex> guard(mutex);
+        keep = pinned;
+    }
+    // Room for several at once: each trim lists the whole cache.
+    const int64_t room = entryBytes + std::min<int64_t>(64 * entryBytes, limit / 10);
+    cacheHolds =
+        trimCache(setup.target.cacheFolder, std::max<int64_t>(limit - room, 0), keep, lookStart);
+    return cacheHolds + entryBytes <= limit;
+}
+
 void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
     lock.unlock();
     bool changed = false;
     bool lookAgain = false;
     std::vector<std::string> made;
     std::vector<std::string> folders;
-    ImportPlan plan;
-    if (setup.library) {
-        LibraryScanOptions options;
-        options.keepGoing = [this] { return !cancel.load(); };
-        const LibraryScan scan = scanLibrary({setup.folder}, options);
-        plan = planLibraryImports(scan, setup.target, nowNs(), kSettleNs);
-        std::set<std::string> seen{setup.folder};
-        for (const LibraryPicture& picture : scan.pictures)
-            seen.insert(platform::folderPart(picture.path));
-        folders.assign(seen.begin(), seen.end());
-    } else {
-        plan = planImports(setup.folder, setup.target, nowNs(), kSettleNs);
-    }
+    const ImportPlan plan = look(folders);
     // Photos the earlier way wrote beside the pictures go once seen; nothing else there is
     // touched.
     for (const std::string& leftover : plan.leftovers)
@@ -316,7 +340,7 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
 
     // Entries made or used from now on are kept: room is made only from older ones, so a
     // cache too small for every picture is not filled over and over.
-    const int64_t passStart = nowNs();
+    const int64_t lookStart = nowNs();
     const int64_t entryBytes = cacheEntryBytes(derivedFormOf(setup.target));
     int64_t cacheHolds = cacheBytes(listCacheEntries(cache));
     for (const std::string& name : plan.toImport) {
@@ -332,16 +356,8 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
         const auto stamp = fileStamp(path);
         if (!stamp || triedBefore(name, *stamp))
             continue;
-        if (cacheHolds + entryBytes > setup.cacheLimitBytes) {
-            std::set<std::string> keep;
-            {
-                const std::lock_guard<std::mutex> guard(mutex);
-                keep = pinned;
-            }
-            cacheHolds = trimCache(cache, setup.cacheLimitBytes - entryBytes, keep, passStart);
-            if (cacheHolds + entryBytes > setup.cacheLimitBytes)
-                break; // full of what is in use: the rest waits for room
-        }
+        if (!makeRoom(cacheHolds, entryBytes, lookStart))
+            break; // full of what is in use: the rest waits for room
         const ImportJobOutcome outcome =
             setup.library
                 ? importIntoFolder(platform::folderPart(path), platform::fileNamePart(path),

@@ -2,6 +2,7 @@
 // end never waits long for a decode, and a picture given up on is reported once and not
 // tried again, in this run or the next, until it changes.
 #include "app/GivenUpImports.h"
+#include "app/CAllocTex.h"
 #include "app/PhotoSupply.h"
 #include "photos/DerivedCache.h"
 #include "photos/ImportedPhotoFile.h"
@@ -280,6 +281,48 @@ TEST_F(PhotoSupplyTest, TheCacheStaysWithinItsLimit) {
     ASSERT_TRUE(waitFor([&] { return supply.settled(); }));
     EXPECT_EQ(cacheEntries(), 3u);
     EXPECT_LE(cacheBytes(listCacheEntries(cache)), limited.cacheLimitBytes);
+}
+
+// Room is made from the entries used longest ago, but never from the batch a show is about
+// to build, however long ago it was used.
+TEST_F(PhotoSupplyTest, RoomIsMadeFromTheOldestEntriesButNeverFromTheBatchInUse) {
+    writePictures(4);
+    PhotoSupplySetup limited = setup(60'000);
+    const DerivedForm form = derivedFormOf(limited.target);
+    const int64_t one = cacheEntryBytes(form);
+    limited.cacheLimitBytes = 4 * one + one / 2;
+    const std::string bytes = importedPhotoBytes(importtest::quadrants(64, 64), false);
+    CAllocTex core;
+    core.settings.L = 2;
+    std::vector<std::string> entries;
+    for (int i = 0; i < 4; ++i) {
+        const std::string picture = photos + "/p" + std::to_string(i) + ".jpg";
+        entries.push_back(cacheEntryPath(cache, picture, *fileStamp(picture), form));
+        ASSERT_TRUE(storeCacheEntry(entries.back(), bytes));
+        makeOld(entries.back(), 100 - i); // p0's entry used longest ago
+    }
+    core.catalogue.photoFiles = entries;
+    // The batch about to be shown: the two used longest ago.
+    PhotoSupply supply(limited);
+    ASSERT_EQ(supply.prepareShow(core), ShowSupply::Ready);
+    for (const char* name : {"/new0.jpg", "/new1.jpg"}) {
+        importtest::writeFile(photos + name,
+                              importtest::encode(importtest::quadrants(80, 60), "JPG"));
+        makeOld(photos + name);
+    }
+    supply.start();
+    ASSERT_TRUE(waitFor([&] { return supply.settled(); }));
+    EXPECT_EQ(cacheEntries(), 4u);
+    EXPECT_TRUE(std::filesystem::exists(entries[0]));
+    EXPECT_TRUE(std::filesystem::exists(entries[1]));
+    EXPECT_FALSE(std::filesystem::exists(entries[2]));
+    EXPECT_FALSE(std::filesystem::exists(entries[3]));
+    for (const char* name : {"/new0.jpg", "/new1.jpg"}) {
+        const std::string picture = photos + name;
+        EXPECT_TRUE(
+            std::filesystem::exists(cacheEntryPath(cache, picture, *fileStamp(picture), form)))
+            << name;
+    }
 }
 
 TEST(GivenUpImportsTest, TheListIsPrivateAndForgetsFilesThatChanged) {
