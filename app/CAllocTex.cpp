@@ -21,8 +21,8 @@ bool importsWillMakeUpTheNumber(const AppSettings& settings) {
     if (settings.L < 1 || settings.L > maxTextures)
         return false;
     if (settings.photoLibrary)
-        return scanLibrary({settings.photoFolderPath}).pictures.size() >=
-               static_cast<std::size_t>(settings.L);
+        return scanLibrary({settings.photoFolderPath}, scanExcluding(settings.EXCLUDE))
+                   .pictures.size() >= static_cast<std::size_t>(settings.L);
     const auto names = platform::listDirectory(settings.photoFolderPath);
     return names && countShowCandidates(*names) >= static_cast<std::size_t>(settings.L);
 }

@@ -293,6 +293,7 @@ ImportPlan PhotoSupply::Work::look(std::vector<std::string>& folders) {
         return planImports(setup.folder, setup.target, nowNs(), kSettleNs);
     LibraryScanOptions options;
     options.keepGoing = [this] { return !cancel.load(); };
+    options.excludePatterns = setup.exclusions;
     const LibraryScan scan = scanLibrary({setup.folder}, options);
     std::set<std::string> seen{setup.folder};
     for (const LibraryPicture& picture : scan.pictures)
@@ -442,5 +443,6 @@ PhotoSupplySetup photoSupplySetup(const AppSettings& settings, const std::string
     setup.logPath = platform::joinPath(programFolder, "import.log");
     setup.givenUpPath = givenUpListPath();
     setup.cacheLimitBytes = static_cast<int64_t>(settings.CACHEMB) << 20;
+    setup.exclusions = exclusionPatterns(settings.EXCLUDE);
     return setup;
 }

@@ -32,6 +32,8 @@ struct PhotoSupplySetup {
     ImportLimits limits;
     // What the cache of imported photos (target.cacheFolder) may hold.
     int64_t cacheLimitBytes = int64_t{1024} << 20;
+    // The user's patterns of library folders not to search.
+    std::vector<std::string> exclusions;
 };
 
 enum class ShowSupply {

@@ -25,8 +25,9 @@ bool listCataloguePhotos(const PhotoCatalogue& catalogue, const AppSettings& set
                          std::vector<std::string>& list) {
     const DerivedForm form{settings.BMPWIDTH, settings.BMPHEIGHT, settings.ANG == 1};
     if (settings.photoLibrary)
-        return listLibraryPhotos(scanLibrary({settings.photoFolderPath}), catalogue.cacheFolder,
-                                 form, list);
+        return listLibraryPhotos(
+            scanLibrary({settings.photoFolderPath}, scanExcluding(settings.EXCLUDE)),
+            catalogue.cacheFolder, form, list);
     return listShowPhotos(settings.photoFolderPath, catalogue.cacheFolder, form, list);
 }
 

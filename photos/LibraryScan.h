@@ -42,6 +42,12 @@ struct LibraryScan {
 };
 
 // Searches every root at every depth.
+// The user's own exclusions as the setting EXCLUDE holds them: patterns separated by ";",
+// blanks around each one dropped, empty ones ignored.
+std::vector<std::string> exclusionPatterns(const std::string& list);
+// The options of a scan that leaves out what `exclusionList` (EXCLUDE's form) names.
+LibraryScanOptions scanExcluding(const std::string& exclusionList);
+
 LibraryScan scanLibrary(const std::vector<std::string>& roots,
                         const LibraryScanOptions& options = {});
 

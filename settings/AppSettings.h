@@ -46,6 +46,8 @@ struct AppSettings {
     bool photoLibrary = false;
     // Megabytes the cache of imported photos may hold; a file without the key gets 1024.
     int32_t CACHEMB = 1024;
+    // Folders of a library that are not searched: the user's patterns, separated by ";".
+    std::string EXCLUDE;
     int32_t L = 0;
     int32_t N = 0;
     std::array<Point3, 4> p{}; // p0x ... p3z

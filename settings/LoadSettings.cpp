@@ -130,6 +130,7 @@ bool loadSettings(AppSettings& s, float& fpsTarget, DialogValues& d, std::string
     loaded.CACHEMB = cacheMb == absentInt ? 1024 : cacheMb;
     loaded.SHORTCUT = file.readString("SHORTCUT").value_or("");
     loaded.BMPFOLDER = file.readString("BMPFOLDER").value_or("");
+    loaded.EXCLUDE = file.readString("EXCLUDE").value_or("");
     readCorners(file, 'p', loaded.p);
     readCorners(file, 'q', loaded.q);
     float fps = file.readReal("FPS");
@@ -139,7 +140,8 @@ bool loadSettings(AppSettings& s, float& fpsTarget, DialogValues& d, std::string
     loaded.photoLibrary = isLibraryFolder(loaded.BMPFOLDER, home ? home : "");
 
     // A text cut to what the reader keeps would name some other file or folder.
-    const OverlongTexts overlong{!file.fitsWhole("SHORTCUT"), !file.fitsWhole("BMPFOLDER")};
+    const OverlongTexts overlong{!file.fitsWhole("SHORTCUT"), !file.fitsWhole("BMPFOLDER"),
+                                 !file.fitsWhole("EXCLUDE")};
     if (auto key = unusableSettingKey(loaded, overlong)) {
         badKey = *key;
         return false;

@@ -68,6 +68,8 @@ std::optional<std::string> unusableSettingKey(const AppSettings& s, const Overlo
     // there.
     if (overlong.BMPFOLDER)
         return "BMPFOLDER";
+    if (overlong.EXCLUDE)
+        return "EXCLUDE";
     // The first batch fills slots 0 to 5, and the two tracks take the slots in pairs.
     if (!within(s.L, 6, 64) || s.L % 2 != 0)
         return "L";

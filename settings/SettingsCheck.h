@@ -13,6 +13,7 @@
 struct OverlongTexts {
     bool SHORTCUT = false;
     bool BMPFOLDER = false;
+    bool EXCLUDE = false;
 };
 
 // The key of the first such value, in the order of the settings record; empty when every

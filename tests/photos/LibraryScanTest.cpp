@@ -379,4 +379,32 @@ TEST(LibraryScanNames, UserPatterns) {
             << c.name << " " << c.below;
 }
 
+// The setting EXCLUDE: patterns separated by ";", as a person types them.
+TEST(LibraryScanNames, ExclusionSettingSplitsIntoPatterns) {
+    const struct {
+        const char* setting;
+        std::vector<std::string> patterns;
+    } cases[] = {
+        {"", {}},
+        {"Private", {"Private"}},
+        {"Private; 2023/raw ;*.tmp", {"Private", "2023/raw", "*.tmp"}},
+        {" ; ;\t", {}},
+        {"My Album;", {"My Album"}}, // blanks inside a name stay
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(exclusionPatterns(c.setting), c.patterns) << c.setting;
+}
+
+TEST_F(LibraryScanTest, FoldersTheSettingExcludesAreNotSearched) {
+    for (const char* folder : {"keep", "Private", "2023/raw", "2023/ok"}) {
+        std::filesystem::create_directories(root / folder);
+        phototest::writeBytes(root / folder + "/a.jpg", "x");
+    }
+    const LibraryScan scan = scanLibrary({root.path}, scanExcluding("Private; 2023/raw"));
+    std::vector<std::string> found;
+    for (const LibraryPicture& picture : scan.pictures)
+        found.push_back(picture.path.substr(root.path.size() + 1));
+    EXPECT_EQ(found, (std::vector<std::string>{"2023/ok/a.jpg", "keep/a.jpg"}));
+}
+
 } // namespace

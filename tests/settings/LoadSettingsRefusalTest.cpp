@@ -118,6 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{{{"BMPFOLDER", std::string("/").append(149, 'f')}}, "BMPFOLDER"},
         ValueCase{{{"BMPFOLDER", twoByteText(64)}}, "BMPFOLDER"},
         ValueCase{{{"BMPFOLDER", std::string(127, 'f') + "\x83\x6d"}}, "BMPFOLDER"},
+        // A list of exclusions cut short would leave out another folder than meant.
+        ValueCase{{{"EXCLUDE", std::string(60, 'a') + ";" + std::string(67, 'b')}}, "EXCLUDE"},
         // The earlier key in the record is named first.
         ValueCase{{{"L", "7"}, {"BMPWIDTH", "0"}}, "BMPWIDTH"},
         ValueCase{{{"BMPWIDTH", "0"}, {"SHORTCUT", "/x"}}, "SHORTCUT"},
@@ -153,7 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ValueCase{{{"BMPFOLDER", std::string("f").append(twoByteText(63))}}, ""},
                     // The cache's limit, from a megabyte to a terabyte; absent: 1024.
                     ValueCase{{{"CACHEMB", "1"}}, ""}, ValueCase{{{"CACHEMB", "1048576"}}, ""},
-                    ValueCase{{{"CACHEMB", std::nullopt}}, ""}));
+                    ValueCase{{{"CACHEMB", std::nullopt}}, ""},
+                    ValueCase{{{"EXCLUDE", std::string(60, 'a') + ";" + std::string(66, 'b')}}, ""},
+                    ValueCase{{{"EXCLUDE", std::nullopt}}, ""}));
 
 // A file of every kind the reader refuses is taken as broken, no key named: the load
 // neither waits nor reads what it cannot use.
