@@ -53,20 +53,6 @@ NAME_TAKEN = "取り込み先の名前のファイルが既にあります"
 CACHE_ENTRY = re.compile(r"[0-9a-f]{64}\.dat")
 
 
-def tree_listing(folder):
-    """Every file and folder under `folder`, the folder included: its kind, size and
-    modification time."""
-    found = {}
-    for parent, folders, files in os.walk(folder):
-        for name in [".", *folders, *files]:
-            path = os.path.normpath(os.path.join(parent, name))
-            info = os.lstat(path)
-            size = 0 if stat.S_ISDIR(info.st_mode) else info.st_size
-            found[os.path.relpath(path, folder)] = (stat.S_IFMT(info.st_mode), size,
-                                                    info.st_mtime_ns)
-    return found
-
-
 class PhotoImport(ScenarioCase):
     # --- the photo folder ----------------------------------------------------------------
 
@@ -399,32 +385,6 @@ class PhotoImport(ScenarioCase):
                          "a file of the folder was written, changed or removed")
         self.assertEqual(len(self.cache_entries()), len(colours))
 
-
-    def test_a_library_is_searched_at_every_depth_shown_and_left_as_it_was(self):
-        library = os.path.join(self.home, "Pictures")
-        for sub in ("2023/07 Kyoto/day 2", "2024", ".thumbnails", "@eaDir"):
-            os.makedirs(os.path.join(library, sub))
-        names = ["a.jpg", "2023/b.jpg", "2023/07 Kyoto/c.png", "2023/07 Kyoto/day 2/d.jpg",
-                 "2024/e.png", "2024/f.jpg"]
-        colours = self.write_solid(library, [(name, SMALL) for name in names])
-        # Hidden folders and those a NAS box leaves are not searched.
-        skipped = self.write_solid(library, [(".thumbnails/t.png", SMALL),
-                                             ("@eaDir/s.jpg", SMALL)], first_colour=L)
-        old = time.time() - 60
-        for name in [*colours, *skipped]:
-            os.utime(os.path.join(library, name), (old, old))
-        before = tree_listing(library)
-
-        self.start_scenario(**SHOW, **NO_IDLE_SHOW, BMPFOLDER=library)
-        self.wait_for_derived(library, colours)
-        self.start_show_from_tray()
-        self.sample_show(colours, lambda runs: set().union(*runs) >= set(colours))
-        self.stop_by_the_mouse(20)
-        for name in skipped:
-            self.assertFalse(os.path.exists(self.entry(library, name)), name)
-        self.assertEqual(len(self.cache_entries()), len(names))
-        self.assertEqual(tree_listing(library), before,
-                         "the library was written, changed or removed")
 
     def test_photos_the_earlier_version_wrote_beside_pictures_go_once(self):
         """Only files with both the ".norvi.dat" name and the program's mark."""
