@@ -419,6 +419,8 @@ bool beginShowSupply(CAllocTex& core) {
     case ShowSupply::TooFew:
         break;
     }
+    if (!photoSupply->firstTooFewReport())
+        return false;
     settingsFile.writeString("ERRORMSG", "画像ファイルが足りない");
     messages::showMessage("初期化を失敗しました。");
     requestQuit();

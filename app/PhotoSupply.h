@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CAllocTex;
@@ -63,6 +64,10 @@ public:
     ShowSupply prepareShow(CAllocTex& core);
     // Nothing is waiting to be imported or looked at.
     bool settled() const;
+    // True the first time only: the program ends once the too-few message is answered, and
+    // a show asked for meanwhile (a monitor tick while the box is open) must not open
+    // another box.
+    bool firstTooFewReport() { return !std::exchange(tooFewReported_, true); }
 
     // The state the worker thread shares with the supply; it lives as long as either.
     struct Work;
@@ -89,6 +94,7 @@ private:
     std::shared_ptr<Work> work_;
     bool started_ = false;
     bool waited_ = false; // stop() has waited for the worker once
+    bool tooFewReported_ = false;
 };
 
 // The program's photo supply while it runs; null before start-up and in unit tests.

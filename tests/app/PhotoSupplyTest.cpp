@@ -3,7 +3,10 @@
 // tried again, in this run or the next, until it changes.
 #include "app/GivenUpImports.h"
 #include "app/CAllocTex.h"
+#include "app/Application.h"
+#include "app/CAllocTex.h"
 #include "app/PhotoSupply.h"
+#include "platform/MessageBox.h"
 #include "photos/DerivedCache.h"
 #include "photos/ImportedPhotoFile.h"
 
@@ -323,6 +326,36 @@ TEST_F(PhotoSupplyTest, RoomIsMadeFromTheOldestEntriesButNeverFromTheBatchInUse)
             std::filesystem::exists(cacheEntryPath(cache, picture, *fileStamp(picture), form)))
             << name;
     }
+}
+
+// With fewer photos than a batch and nothing more to come the program ends once the box
+// is answered; a show asked for while it is open (the monitor ticks on) opens no second.
+TEST_F(PhotoSupplyTest, TooFewPhotosAreToldOnceWhileTheBoxIsOpen) {
+    std::filesystem::remove(slow);
+    PhotoSupply supply(setup(300));
+    photoSupply = &supply;
+    supply.start();
+    ASSERT_TRUE(waitFor([&] { return supply.settled(); }));
+    CAllocTex core;
+    core.settings.L = 6;
+    core.settings.BMPWIDTH = 64;
+    core.settings.BMPHEIGHT = 64;
+    core.settings.photoFolderPath = photos;
+    int boxes = 0;
+    bool startedMeanwhile = true;
+    messages::setPresenter({[&](const std::string& text) {
+                                EXPECT_EQ(text, "初期化を失敗しました。");
+                                if (++boxes == 1)
+                                    startedMeanwhile = beginShowSupply(core);
+                            },
+                            {}});
+    EXPECT_FALSE(beginShowSupply(core));
+    EXPECT_FALSE(beginShowSupply(core)); // after the answer, too
+    messages::setPresenter({});
+    photoSupply = nullptr;
+    EXPECT_EQ(boxes, 1);
+    EXPECT_FALSE(startedMeanwhile);
+    resetQuitRequest();
 }
 
 TEST(GivenUpImportsTest, TheListIsPrivateAndForgetsFilesThatChanged) {
