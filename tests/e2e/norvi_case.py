@@ -4,12 +4,13 @@ program folder with its own HOME and XDG folders."""
 import errno
 import fcntl
 import os
+import pwd
 import re
 import tempfile
 import time
 import unittest
 
-from desktop import DEFAULT_TIMEOUT, Desktop, give_to
+from desktop import DEFAULT_TIMEOUT, Desktop, give_to, system_user
 from program_folder import ProgramFolder
 
 LOCK_NAME = "4D9FCF64-25B6-4bf8-AD86-79CA254ACF3A.lock"
@@ -183,3 +184,21 @@ class NorviTestCase(unittest.TestCase):
     def assert_still_running(self, process):
         self.assertIsNone(process.poll(), f"{self.desktop.name(process)} ended unexpectedly:\n"
                           f"{self.desktop.program_log(process)}")
+
+
+class AsNormalUser:
+    """Runs the programs under test as a normal user: as root, as a system account made
+    for it, since root passes every permission and link protection a user meets. Put it
+    before the test case class among the bases. `account` is the user's password entry."""
+
+    normal_user = "norvi-e2e-viewer"
+
+    @classmethod
+    def setUpClass(cls):
+        if os.geteuid() == 0:
+            cls.program_user = system_user(cls.normal_user, "to run the show")
+        super().setUpClass()
+
+    def setUp(self):
+        super().setUp()
+        self.account = pwd.getpwnam(self.program_user or pwd.getpwuid(os.geteuid()).pw_name)

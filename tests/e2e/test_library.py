@@ -20,10 +20,11 @@ import unittest
 
 import picture_files
 import solid_photos
-from desktop import give_to, system_user
+from desktop import give_to
+from norvi_case import AsNormalUser
 from scenario import QUIT, START, ScenarioCase
 from test_import import IMPORT_TIMEOUT, L, NO_IDLE_SHOW, SHOW, SHOW_TIMEOUT, SHOWN_SHARE, SMALL
-from test_shared_folder import SHOW_USER, real_uid
+from test_shared_folder import real_uid
 from test_show import ASK_QUIT
 
 # Where the imported photos go: one entry per picture, named by a digest.
@@ -77,17 +78,9 @@ def make_writable(top):
         os.chmod(parent, 0o755)
 
 
-class PhotoLibrary(ScenarioCase):
-    @classmethod
-    def setUpClass(cls):
-        if os.geteuid() == 0:
-            cls.program_user = system_user(SHOW_USER, "to run the show")
-        super().setUpClass()
-
+class PhotoLibrary(AsNormalUser, ScenarioCase):
     def setUp(self):
         super().setUp()
-        user = self.program_user or pwd.getpwuid(os.geteuid()).pw_name
-        self.account = pwd.getpwnam(user)
         self.library = os.path.join(self.home, "Pictures")
 
     # --- the library ---------------------------------------------------------------------

@@ -11,22 +11,19 @@ run as a user, that user plants too.
 
 import hashlib
 import os
-import pwd
 import stat
 import tempfile
 import unittest
 
 import solid_photos
 from broken_photos import bmp24, scrambled
-from desktop import give_to, system_user
-from norvi_case import NorviTestCase
+from desktop import give_to
+from norvi_case import AsNormalUser, NorviTestCase
 from show_view import START, ShowWindows, memo_lines
 from test_bad_photos import (DISPLAY_SIZE, DRAWING, PHOTO_SIDE, POINTER_SPOTS, QUICK_SHOW,
                              SHOW_TIMEOUT, TEXTURE_FAILED, TEXTURES, named, shown_alerts)
 from test_show import ASK_QUIT, QUIT
 
-# The account whose show it is when the tests run as root.
-SHOW_USER = "norvi-e2e-viewer"
 LINK = "_.bmp"
 PIPE = "a.dat"
 USERS_FILE = ".bashrc"
@@ -68,18 +65,7 @@ def real_uid(pid):
     raise AssertionError(f"no user id for process {pid}")
 
 
-class SharedFolderTest(NorviTestCase):
-    @classmethod
-    def setUpClass(cls):
-        if os.geteuid() == 0:
-            cls.program_user = system_user(SHOW_USER, "to run the show")
-        super().setUpClass()
-
-    def setUp(self):
-        super().setUp()
-        user = self.program_user or pwd.getpwuid(os.geteuid()).pw_name
-        self.account = pwd.getpwnam(user)
-
+class SharedFolderTest(AsNormalUser, NorviTestCase):
     def write_users_file(self):
         """A file of the user's in the user's home, which the user may write."""
         path = os.path.join(self.home, USERS_FILE)
