@@ -20,19 +20,7 @@ constexpr int64_t kHeadersSize = 54;
 } // namespace
 
 std::string derivedCacheFolder() {
-    std::string folder;
-    std::string reason;
-    const int fd = platform::openPrivateCacheFolder(folder, reason);
-    if (fd < 0)
-        return {};
-    ::mkdirat(fd, "photos", 0700);
-    struct stat info;
-    // Only a real folder of this user's that no one else may write to will do.
-    const bool usable = ::fstatat(fd, "photos", &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                        S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
-                        (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-    ::close(fd);
-    return usable ? platform::joinPath(folder, "photos") : std::string();
+    return platform::privateCacheSubfolder("photos");
 }
 
 std::string cacheEntryName(const std::string& originalPath, const FileStamp& stamp,

@@ -68,4 +68,19 @@ int openPrivateCacheFolder(std::string& path, std::string& reason) {
     return fd;
 }
 
+std::string privateCacheSubfolder(const std::string& name) {
+    std::string folder;
+    std::string reason;
+    const int fd = openPrivateCacheFolder(folder, reason);
+    if (fd < 0)
+        return {};
+    ::mkdirat(fd, name.c_str(), 0700);
+    struct stat info;
+    const bool usable = ::fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+                        (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    ::close(fd);
+    return usable ? folder + "/" + name : std::string();
+}
+
 } // namespace platform

@@ -21,4 +21,8 @@ std::string cacheFolderPath();
 // otherwise.
 int openPrivateCacheFolder(std::string& path, std::string& reason);
 
+// The folder `name` inside the cache folder, made and checked the same way; empty when
+// either cannot be used.
+std::string privateCacheSubfolder(const std::string& name);
+
 } // namespace platform
