@@ -2,7 +2,6 @@
 
 #include "photos/CTexture.h"
 #include "photos/DerivedPhotos.h"
-#include "photos/LibraryScan.h"
 #include "photos/TextureBuilder.h"
 #include "platform/Files.h"
 #include "settings/CIniFile.h"
@@ -17,12 +16,13 @@ CAllocTex::~CAllocTex() {
 namespace {
 
 // Pictures to import count as photos to come; the folder is only listed, nothing is read.
-bool importsWillMakeUpTheNumber(const AppSettings& settings) {
+// A library was searched by the catalogue's set-up already.
+bool importsWillMakeUpTheNumber(const CAllocTex& core) {
+    const AppSettings& settings = core.settings;
     if (settings.L < 1 || settings.L > maxTextures)
         return false;
     if (settings.photoLibrary)
-        return scanLibrary({settings.photoFolderPath}, scanExcluding(settings.EXCLUDE))
-                   .pictures.size() >= static_cast<std::size_t>(settings.L);
+        return core.catalogue.libraryPictures >= static_cast<std::size_t>(settings.L);
     const auto names = platform::listDirectory(settings.photoFolderPath);
     return names && countShowCandidates(*names) >= static_cast<std::size_t>(settings.L);
 }
@@ -31,7 +31,7 @@ bool importsWillMakeUpTheNumber(const AppSettings& settings) {
 
 bool setUpCatalogue(CAllocTex& core) {
     CatalogueResult result = setUpCatalogue(core.catalogue, core.settings);
-    if (result != CatalogueResult::Ready && importsWillMakeUpTheNumber(core.settings))
+    if (result != CatalogueResult::Ready && importsWillMakeUpTheNumber(core))
         result = CatalogueResult::Ready;
     switch (result) {
     case CatalogueResult::Ready:

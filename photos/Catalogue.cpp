@@ -22,12 +22,15 @@ void shuffleFiles(std::vector<std::string>& list) {
 }
 
 bool listCataloguePhotos(const PhotoCatalogue& catalogue, const AppSettings& settings,
-                         std::vector<std::string>& list) {
+                         std::vector<std::string>& list, std::size_t* libraryPictures) {
     const DerivedForm form{settings.BMPWIDTH, settings.BMPHEIGHT, settings.ANG == 1};
-    if (settings.photoLibrary)
-        return listLibraryPhotos(
-            scanLibrary({settings.photoFolderPath}, scanExcluding(settings.EXCLUDE)),
-            catalogue.cacheFolder, form, list);
+    if (settings.photoLibrary) {
+        const LibraryScan scan =
+            scanLibrary({settings.photoFolderPath}, scanExcluding(settings.EXCLUDE));
+        if (libraryPictures)
+            *libraryPictures = scan.pictures.size();
+        return listLibraryPhotos(scan, catalogue.cacheFolder, form, list);
+    }
     return listShowPhotos(settings.photoFolderPath, catalogue.cacheFolder, form, list);
 }
 
@@ -38,7 +41,7 @@ CatalogueResult setUpCatalogue(PhotoCatalogue& catalogue, const AppSettings& set
     // texture pool has one texture name per photo of a batch, maxTextures in all.
     if (L < 1 || L > maxTextures)
         return CatalogueResult::NoPhotos;
-    if (!listCataloguePhotos(catalogue, settings, catalogue.photoFiles))
+    if (!listCataloguePhotos(catalogue, settings, catalogue.photoFiles, &catalogue.libraryPictures))
         return CatalogueResult::NoPhotos;
     if (settings.RANDOMDISP == 1)
         shuffleFiles(catalogue.photoFiles);

@@ -20,12 +20,15 @@ struct PhotoCatalogue {
     std::set<std::string> setAside;
     // Where imported pictures' photos are (DerivedCache.h); empty: only ".dat" photos.
     std::string cacheFolder;
+    // A library's pictures at the last set-up, imported or not: the photos still to come.
+    std::size_t libraryPictures = 0;
 };
 
 // The catalogue's photos: of a library in path order (LibraryPlan.h), of the program's
 // folder in the folder's order (ShowPhotoList.h).
+// `libraryPictures`, when given, receives how many pictures a library's search found.
 bool listCataloguePhotos(const PhotoCatalogue& catalogue, const AppSettings& settings,
-                         std::vector<std::string>& list);
+                         std::vector<std::string>& list, std::size_t* libraryPictures = nullptr);
 
 // One element of the shuffle.
 struct TUPLE {
