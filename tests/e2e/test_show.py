@@ -119,6 +119,15 @@ class ShowTest(NorviTestCase):
             self.assertGreater(stacking.index(panel), stacking.index(display),
                                "the display window covers the info panel")
 
+    def quit_by_the_menu(self, norvi):
+        """Quits from the tray menu, answers the question yes, and waits for a clean end."""
+        menu = self.desktop.open_tray_menu(norvi)
+        self.desktop.choose(menu, QUIT)
+        box = self.desktop.wait_for_message(norvi)
+        self.assertEqual(box.text, ASK_QUIT)
+        self.desktop.answer(box, "はい")
+        self.assertEqual(self.desktop.wait_for_exit(norvi), 0)
+
     def test_show_from_the_tray_placed_with_keys_stopped_by_the_mouse(self):
         norvi = self.start_with(**COLUMNS)
         menu = self.desktop.open_tray_menu(norvi)
@@ -171,12 +180,7 @@ class ShowTest(NorviTestCase):
         self.assertIn(INPUT_SEEN, lines[:-1], lines)
 
         # Quitting writes the placement the keys gave.
-        menu = self.desktop.open_tray_menu(norvi)
-        self.desktop.choose(menu, QUIT)
-        box = self.desktop.wait_for_message(norvi)
-        self.assertEqual(box.text, ASK_QUIT)
-        self.desktop.answer(box, "はい")
-        self.assertEqual(self.desktop.wait_for_exit(norvi), 0)
+        self.quit_by_the_menu(norvi)
         settings = self.folder.settings()
         self.assertEqual({key: settings[key] for key in TILTED}, TILTED)
 
@@ -225,12 +229,7 @@ class ShowTest(NorviTestCase):
             return not self.windows._visible()
         self.wait(stopped_by_the_mouse, "the mouse to stop the show")
         self.assert_still_running(norvi)
-        menu = self.desktop.open_tray_menu(norvi)
-        self.desktop.choose(menu, QUIT)
-        box = self.desktop.wait_for_message(norvi)
-        self.assertEqual(box.text, ASK_QUIT)
-        self.desktop.answer(box, "はい")
-        self.assertEqual(self.desktop.wait_for_exit(norvi), 0)
+        self.quit_by_the_menu(norvi)
         settings = self.folder.settings()
         self.assertEqual({key: settings[key] for key in huge},
                          {key: str(value) for key, value in huge.items()})
