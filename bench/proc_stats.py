@@ -45,6 +45,19 @@ def memory_kib(pid):
     return values["VmRSS"], values["VmHWM"]
 
 
+def pss_kib(pid):
+    """The proportional set size of the process in KiB (its share of pages it shares with
+    others, the libraries' among them), or None where the kernel does not tell it."""
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as rollup:
+            for line in rollup:
+                if line.startswith("Pss:"):
+                    return int(line.split()[1])
+    except (FileNotFoundError, PermissionError):
+        pass
+    return None
+
+
 def machine_ticks():
     """Busy and total ticks of all cores since boot (the first line of /proc/stat)."""
     with open("/proc/stat") as stat:
