@@ -77,8 +77,10 @@ def arguments():
     parser.add_argument("--settle", type=float, default=10.0,
                         help="seconds without a new photo, the program at rest, that count "
                              "as the imports settled")
-    parser.add_argument("--timeout", type=float, default=1200.0,
+    parser.add_argument("--timeout", type=float, default=600.0,
                         help="longest wait for the first start's imports to settle")
+    parser.add_argument("--camera-timeout", type=float, default=180.0,
+                        help="longest wait for the 12 MP photos' import")
     parser.add_argument("--look-timeout", type=float, default=300.0,
                         help="longest wait for a later start's complete look")
     parser.add_argument("--silence", type=float, default=30.0,
@@ -229,10 +231,10 @@ def first_start(desktop, watch, folder, env, args, library, camera, logs):
         copied = run.seconds()
         progress.peak_rss_kib = 0
         imported = progress.until(lambda p: all(os.path.exists(w) for w in wanted),
-                                  args.timeout)
+                                  args.camera_timeout)
         figures["camera_imported"] = sum(os.path.exists(w) for w in wanted)
         figures["camera_import_s"] = run.seconds() - copied if imported else None
-        progress.until(lambda p: imports_settled(p, args.settle), args.timeout)
+        progress.until(lambda p: imports_settled(p, args.settle), args.camera_timeout)
         figures["camera_memory"] = memory_now(run.pid)
         figures["camera_peak_rss_kib"] = progress.peak_rss_kib
         say(f"  {figures['camera_imported']} of {len(wanted)} camera photos imported: "
@@ -367,6 +369,11 @@ def desktop_report(figures):
     for number, start in enumerate(later, 1):
         rows.append((f"Later start {number}: the look again", "",
                      look_text(start["complete_look"]), ""))
+    for number, start in enumerate(later, 1):
+        look = start["complete_look"]
+        if look and look["memory"]:
+            rows.append((f"Memory at later start {number}'s complete look", f"≤ {GOAL_RSS_MB} MB",
+                         memory_text(look["memory"]), met(look["memory"]["rss_kib"], goal_kib)))
     rows.append(("Index on disk", "", f"{figures['index_bytes'] / MIB:.1f} MiB"
                  if figures["index_bytes"] else "n/a (none)", ""))
     rows.append(("Memory at the tray icon, first start", "", memory_text(first["tray_memory"]),
