@@ -50,6 +50,8 @@ constexpr std::size_t kQuickLookBatches = 4;
 // How often the worker checks that a library's folders are still there, or back: a drive
 // unplugged or a share gone sends no folder event.
 constexpr std::chrono::seconds kRootCheck{5};
+// While a long import goes on, the photos it made join the catalogue this often.
+constexpr std::chrono::seconds kShareEvery{20};
 
 int64_t nowNs() {
     timespec now;
@@ -502,6 +504,29 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
     for (const std::string& name : plan.notFiles)
         noteFailure(name, {ImportJobResult::Failed, ImportStatus::CannotOpen});
 
+    // What is ready is shared before the imports and while they go on, so that a show need
+    // not wait for all of them: at once when a batch is there, then now and then.
+    std::vector<std::string> ready;
+    if (library)
+        ready = library->readyPhotos();
+    auto lastShared = std::chrono::steady_clock::now();
+    const auto share = [&](bool more) {
+        LookReport now = report;
+        for (const auto* list : {&ready, &made})
+            for (const std::string& entry : *list)
+                if (platform::fileExists(entry)) // room may have been made from it
+                    now.readyPhotos.push_back(entry);
+        now.unreadable = unreadableNow();
+        now.moreToCome = more;
+        lastShared = std::chrono::steady_clock::now();
+        const std::lock_guard<std::mutex> guard(mutex);
+        publish(std::move(now));
+    };
+    const std::size_t batch = static_cast<std::size_t>(std::max(setup.batchSize, 1));
+    if (library && !plan.toImport.empty())
+        share(true);
+    bool batchShared = ready.size() >= batch;
+
     // Entries made or used from now on are kept: room is made only from older ones, so a
     // cache too small for every picture is not filled over and over.
     const int64_t lookStart = nowNs();
@@ -537,6 +562,11 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
             made.push_back(cacheEntryPath(cache, path, *stamp, derivedFormOf(setup.target)));
             cacheHolds += entryBytes;
             changed = true;
+            if (library && ((!batchShared && ready.size() + made.size() >= batch) ||
+                            std::chrono::steady_clock::now() - lastShared > kShareEvery)) {
+                batchShared = true;
+                share(true);
+            }
             break;
         case ImportJobResult::Changing:
         case ImportJobResult::Cancelled:
@@ -554,16 +584,17 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
     const int64_t now = nowNs();
     for (const auto& [name, stamp] : failed)
         lookAgain |= now - stamp.mtimeNs < kRecentFailureNs;
-    report.unreadable = unreadableNow();
-    if (library)
-        report.readyPhotos = library->readyPhotos();
 
-    lock.lock();
     // A quick first look is followed at once by the whole search.
-    const bool searchOn = report.partial && !stopping;
-    report.moreToCome = lookAgain || scanRequested || searchOn;
-    publish(std::move(report));
-    if (searchOn)
+    const bool searchOn = report.partial;
+    {
+        std::unique_lock<std::mutex> guard(mutex);
+        const bool more = lookAgain || scanRequested || searchOn;
+        guard.unlock();
+        share(more);
+    }
+    lock.lock();
+    if (searchOn && !stopping)
         scanRequested = true;
     // Under the lock: once stop() has set `stopping`, the supply may be gone.
     if (changed && !stopping)

@@ -416,8 +416,10 @@ TEST_F(PhotoSupplyTest, ALibraryThatGoesAwayIsWaitedForAndShowsAgainWhenBack) {
     core.settings.photoLibrary = true;
     core.settings.photoFolderPath = photos;
     core.catalogue.cacheFolder = cache;
-    ASSERT_TRUE(waitFor([&] { return supply.prepareShow(core) == ShowSupply::Ready; }));
-    supply.setPaused(false); // no show is built here
+    ASSERT_TRUE(waitFor([&] {
+        return supply.prepareShow(core) == ShowSupply::Ready &&
+               core.catalogue.photoFiles.size() == 3 && supply.settled();
+    }));
 
     const std::string away = folder / "away";
     std::filesystem::rename(photos, away);
