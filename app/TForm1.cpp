@@ -4,6 +4,7 @@
 #include "app/Application.h"
 #include "app/CAllocTex.h"
 #include "app/DisplayState.h"
+#include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/TrayHostWatch.h"
 #include "render/CGL.h"
@@ -14,6 +15,7 @@
 #include "render/PlacementKeys.h"
 #include "render/TForm3.h"
 #include "settings/CIniFile.h"
+#include "settings/ProgramFolder.h"
 #include "shell/ScriptLauncher.h"
 #include "shell/TrayMenuRules.h"
 #include "shell/TrayAnimation.h"
@@ -84,8 +86,10 @@ void TForm1::FormCreate() {
     setFramePosition(fit.place.rect.topLeft());
     setMinimumSize(fit.minimum);
 
-    if (!setUpCatalogue(core_)) {
-        messages::showMessage("初期化を失敗しました。");
+    ShortageReport why;
+    if (!setUpCatalogue(core_, &why)) {
+        messages::showMessage(failedStartText(
+            shortageText(why, s.L, platform::joinPath(programFolder(), "import.log"))));
         requestQuit();
         return;
     }

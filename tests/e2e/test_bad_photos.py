@@ -251,10 +251,13 @@ class BadPhotosTest(NorviTestCase):
         self.norvi = norvi = self.start_quick()
         self.start_show(norvi)
         lines = set()
-        box = self.wait_for_notice(norvi, INIT_FAILED, lines)
+        # The box says why: five photos left of the six a show needs, one unreadable.
+        too_few = (f"{INIT_FAILED}\n写真のフォルダ「{self.folder.photo_folder}」で表示できる写真は"
+                   f"{L - 1}枚です。1回の表示に{L}枚必要です。表示中に読み込めなかった写真が1枚あります。")
+        box = self.wait_for_notice(norvi, too_few, lines)
         texts = [shown.text for shown in shown_alerts(norvi.pid)]
         self.assertIn(TEXTURE_FAILED, texts)
-        self.assert_above_display_or_gone(INIT_FAILED)
+        self.assert_above_display_or_gone(too_few)
         self.assertEqual(self.folder.setting("ERRORMSG"), TOO_FEW)
         box.press("OK")
         self.assertEqual(self.desktop.wait_for_exit(norvi), 0)

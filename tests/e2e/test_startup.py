@@ -45,7 +45,9 @@ class StartupTest(NorviTestCase):
         self.folder.set_settings(FIRST=0, ANGSW=1, L=6)
         self.folder.keep_photos(3)
         norvi = self.start_norvi()
-        self.expect_message(norvi, INIT_FAILED)
+        # The box says why, naming the folder.
+        self.expect_message(norvi, f"{INIT_FAILED}\n写真のフォルダ「{self.folder.photo_folder}」"
+                                   "で表示できる写真は3枚です。1回の表示に6枚必要です。")
         self.desktop.wait_for_exit(norvi)
 
         self.assertEqual(self.folder.setting("ERRORMSG"), TOO_FEW_PHOTOS)
