@@ -88,6 +88,9 @@ def arguments():
     parser.add_argument("--workdir", help="where the library is made (default: the system's "
                                           "temporary folder)")
     parser.add_argument("--json", help="also write the figures into this file")
+    parser.add_argument("--keep-logs", help="copy the program's logs into this folder")
+    parser.add_argument("--lines", type=int, default=20,
+                        help="library lines of the first start to print")
     return parser.parse_args()
 
 
@@ -185,6 +188,12 @@ def look_figures(found):
             "memory": memory}
 
 
+def timeline(run):
+    """The program's library lines so far: (seconds, cpu seconds, text)."""
+    return [(seconds, cpu, match.string, memory and memory["rss_kib"])
+            for seconds, cpu, match, memory in run.matches(ANY_LIBRARY_LINE)]
+
+
 def imports_settled(progress, settle):
     """No new photo and the program at rest, after its complete look where it tells of one."""
     run = progress.run
@@ -237,6 +246,8 @@ def first_start(desktop, watch, folder, env, args, library, camera, logs):
         progress.until(lambda p: imports_settled(p, args.settle), args.camera_timeout)
         figures["camera_memory"] = memory_now(run.pid)
         figures["camera_peak_rss_kib"] = progress.peak_rss_kib
+        figures["camera_copied_s"] = copied
+        figures["timeline"] = timeline(run)
         say(f"  {figures['camera_imported']} of {len(wanted)} camera photos imported: "
             f"{figures['camera_memory']}")
     finally:
@@ -262,6 +273,7 @@ def later_start(desktop, watch, folder, env, args, logs, number):
                 break
             time.sleep(SAMPLE_EVERY)
         figures["complete_look"] = look_figures(complete_look(run))
+        figures["timeline"] = timeline(run)
     finally:
         end_quietly(desktop, run)
     return figures
@@ -297,6 +309,7 @@ def desktop_part(args, build):
                 settings["CACHEMB"] = args.cachemb
             folder.set_settings(**settings)
             figures["cachemb"] = int(folder.setting("CACHEMB"))
+            figures["lines"] = args.lines
             logs = os.path.join(work, "logs")
             with TrayWatch(desktop.env["DISPLAY"], desktop.tray_panel) as watch:
                 say("first start ...")
@@ -310,6 +323,8 @@ def desktop_part(args, build):
                                                         logs, number + 1))
                     say(f"  later start {number + 1}: {figures['later'][-1]}")
         finally:
+            if args.keep_logs and os.path.isdir(os.path.join(work, "logs")):
+                shutil.copytree(os.path.join(work, "logs"), args.keep_logs, dirs_exist_ok=True)
             shutil.rmtree(work, ignore_errors=True)
     return figures
 
@@ -331,7 +346,8 @@ def met(value, goal):
 def look_text(look):
     if look is None:
         return "n/a (no complete look told)"
-    return (f"{look['s']:.2f} s, CPU {look['cpu_s']:.2f} s; {look['pictures']} pictures in "
+    cpu = "n/a" if look["cpu_s"] is None else f"{look['cpu_s']:.2f} s"
+    return (f"{look['s']:.2f} s, CPU {cpu}; {look['pictures']} pictures in "
             f"{look['folders']} folders ({look['read']} read, {look['from_index']} from the "
             f"index), {look['ready']} ready")
 
@@ -408,6 +424,15 @@ def desktop_report(figures):
     for what, goal, measured, verdict in rows:
         print(f"| {what} | {goal} | {measured} | {verdict} |")
     print()
+    lines = first["timeline"]
+    if lines:
+        print(f"The first start's library lines (seconds since the start, process CPU, VmRSS "
+              f"at a look's line), {min(len(lines), figures['lines'])} of {len(lines)}; the "
+              f"camera folder was copied in at {first['camera_copied_s']:.2f} s:\n")
+        for seconds, cpu, text, rss in lines[:figures["lines"]]:
+            cpu_text = "n/a" if cpu is None else f"{cpu:.2f} s"
+            print(f"    {seconds:7.2f} s  CPU {cpu_text:>8}  {mib(rss):>9}  {text}")
+        print()
 
 
 def run_bench(build, name, argv=()):
