@@ -24,6 +24,9 @@
 #include <mutex>
 #include <thread>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #ifdef __linux__
 #include <sys/resource.h>
 #include <unistd.h>
@@ -259,16 +262,8 @@ ShowSupply PhotoSupply::prepareShow(CAllocTex& core) {
     }
     if (bmpsWaiting_)
         convertNewBmps();
-    if (catalogueStale_) {
-        catalogueStale_ = false;
-        for (const std::string& name : madeAgain_)
-            core.catalogue.setAside.erase(name);
-        madeAgain_.clear();
-        if (setup_.library)
-            core.catalogue.libraryPhotos = look_.readyPhotos;
-        refreshCatalogue(core.catalogue, core.settings, core.catalogue.setAside);
-        core.pool.textureSlots.resize(static_cast<std::size_t>(core.settings.L));
-    }
+    if (catalogueStale_)
+        refreshCatalogue(core);
     // A photo that failed to load may be a damaged cache entry: a look makes it again.
     if (core.catalogue.setAside.size() != setAsideSeen_) {
         setAsideSeen_ = core.catalogue.setAside.size();
@@ -278,20 +273,42 @@ ShowSupply PhotoSupply::prepareShow(CAllocTex& core) {
     const bool libraryGone = setup_.library && look_.rootsMissing;
     if (!libraryGone &&
         core.catalogue.photoFiles.size() >= static_cast<std::size_t>(core.settings.L)) {
-        const PhotoCatalogue& catalogue = core.catalogue;
-        std::set<std::string> batch;
-        for (int32_t i = 0; i < core.settings.L; ++i) {
-            const auto at = static_cast<std::size_t>(catalogue.batchOffset + i);
-            if (at < catalogue.photoFiles.size())
-                batch.insert(catalogue.photoFiles[at]);
-        }
-        const std::lock_guard<std::mutex> lock(work_->mutex);
-        work_->pinned = std::move(batch);
+        pinBatch(core);
         return ShowSupply::Ready;
     }
     if (setup_.library)
         return ShowSupply::Waiting;
     return settled() && !bmpsWaiting_ ? ShowSupply::TooFew : ShowSupply::Waiting;
+}
+
+void PhotoSupply::joinDuringShow(CAllocTex& core) {
+    if (!setup_.library || !catalogueStale_)
+        return;
+    refreshCatalogue(core);
+    pinBatch(core);
+}
+
+void PhotoSupply::refreshCatalogue(CAllocTex& core) {
+    catalogueStale_ = false;
+    for (const std::string& name : madeAgain_)
+        core.catalogue.setAside.erase(name);
+    madeAgain_.clear();
+    if (setup_.library)
+        core.catalogue.libraryPhotos = look_.readyPhotos;
+    ::refreshCatalogue(core.catalogue, core.settings, core.catalogue.setAside);
+    core.pool.textureSlots.resize(static_cast<std::size_t>(core.settings.L));
+}
+
+void PhotoSupply::pinBatch(const CAllocTex& core) {
+    const PhotoCatalogue& catalogue = core.catalogue;
+    std::set<std::string> batch;
+    for (int32_t i = 0; i < core.settings.L; ++i) {
+        const auto at = static_cast<std::size_t>(catalogue.batchOffset + i);
+        if (at < catalogue.photoFiles.size())
+            batch.insert(catalogue.photoFiles[at]);
+    }
+    const std::lock_guard<std::mutex> lock(work_->mutex);
+    work_->pinned = std::move(batch);
 }
 
 void PhotoSupply::noteLook(LookReport report) {
@@ -593,6 +610,11 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
         guard.unlock();
         share(more);
     }
+#ifdef __GLIBC__
+    // A look at a large library allocates and frees much: give it back to the system, so
+    // that the program in the tray stays small.
+    malloc_trim(0);
+#endif
     lock.lock();
     if (searchOn && !stopping)
         scanRequested = true;

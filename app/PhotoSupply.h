@@ -81,6 +81,9 @@ public:
     // Before a show: imports and changes since the last show join the catalogue. A library
     // is never TooFew: it waits for its photos (and its folders) instead.
     ShowSupply prepareShow(CAllocTex& core);
+    // Between two batches of a show: a library's photos made ready meanwhile join the
+    // catalogue, and the batch about to be built is kept in the cache.
+    void joinDuringShow(CAllocTex& core);
     // Nothing is waiting to be imported or looked at.
     bool settled() const;
     // True the first time only: the program ends once the too-few message is answered, and
@@ -104,6 +107,8 @@ public:
 private:
     void requestScan();
     void noteLook(LookReport report);
+    void refreshCatalogue(CAllocTex& core);
+    void pinBatch(const CAllocTex& core);
     void convertNewBmps();
     void noteFolderChanged(const std::string& folder);
     void noteImported(const std::vector<std::string>& made);
