@@ -387,8 +387,13 @@ LibraryScan walkLibrary(const std::vector<std::string>& roots, const LibraryScan
             break;
     }
     result.complete = !scanner.stopped();
-    std::sort(result.pictures.begin(), result.pictures.end(),
-              [](const LibraryPicture& a, const LibraryPicture& b) { return a.path < b.path; });
+    // The walk meets each root's pictures in path order already: only roots given out of
+    // order, or one inside another, leave anything to sort.
+    const auto byPath = [](const LibraryPicture& a, const LibraryPicture& b) {
+        return a.path < b.path;
+    };
+    if (!std::is_sorted(result.pictures.begin(), result.pictures.end(), byPath))
+        std::sort(result.pictures.begin(), result.pictures.end(), byPath);
     std::sort(result.notFiles.begin(), result.notFiles.end());
     std::sort(result.derivedLeftovers.begin(), result.derivedLeftovers.end());
     return result;

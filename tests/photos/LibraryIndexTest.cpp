@@ -161,6 +161,14 @@ TEST_F(LibraryIndexTest, SavedIndexLoadsAsItWasForTheUserAlone) {
     EXPECT_EQ(phototest::sortedNames(cache / "libraries"),
               std::vector<std::string>{fs::path(path).filename().string()});
 
+    // Never into a folder others may write to, nor half-written anywhere.
+    fs::create_directory(cache / "shared");
+    fs::permissions(cache / "shared", fs::perms(0777));
+    writeBytes(cache / "file", "x");
+    for (const char* refused : {"shared/x.index", "file/x.index"})
+        EXPECT_FALSE(saveLibraryIndex(cache / refused, made)) << refused;
+    EXPECT_TRUE(fs::is_empty(cache / "shared"));
+
     // The index of a real library too, saved again over the first.
     const LibraryIndex scanned = rescan(nullptr).index;
     ASSERT_TRUE(saveLibraryIndex(path, scanned));
