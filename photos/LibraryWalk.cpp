@@ -261,6 +261,9 @@ void Scanner::reuse(int fd, const IndexedFolder& known, const FolderToEnter& fol
     // What each entry is now, as a listing would have found it: a link may lead elsewhere,
     // and the folder it leads to is checked when it is opened.
     for (const std::string& name : known.subfolders) {
+        // One entry of this folder, whoever made the index.
+        if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+            continue;
         struct stat info;
         if (::fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;

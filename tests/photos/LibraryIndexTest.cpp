@@ -459,6 +459,21 @@ TEST_F(LibraryIndexTest, MissingRootLeavesNothingOfItInTheNewIndex) {
     EXPECT_TRUE(after.scan.complete);
 }
 
+// An index made by hand can name anything: the rescan still enters only entries of the
+// folder it takes them for.
+TEST_F(LibraryIndexTest, NamesThatLeaveTheirFolderAreNotFollowed) {
+    TempFolder outside;
+    writeBytes(outside / "o.jpg", "o");
+    LibraryIndex previous = rescan(nullptr).index;
+    ASSERT_EQ(previous.folders[0].path, library.path);
+    const std::string sibling = "../" + fs::path(outside.path).filename().string();
+    for (const std::string& name : {sibling, outside.path, std::string(".."), std::string()})
+        previous.folders[0].subfolders.push_back(name);
+    const LibraryRescan again = rescan(&previous);
+    EXPECT_EQ(again.foldersReused, kLibraryFolders);
+    expectSameScan(again.scan, scanLibrary(roots));
+}
+
 TEST_F(LibraryIndexTest, TheCursorIsKeptAsGiven) {
     LibraryIndex previous = rescan(nullptr).index;
     previous.rotationCursor = library / "2023/01/IMG_0002.JPG";
