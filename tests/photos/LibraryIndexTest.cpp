@@ -474,6 +474,37 @@ TEST_F(LibraryIndexTest, NamesThatLeaveTheirFolderAreNotFollowed) {
     expectSameScan(again.scan, scanLibrary(roots));
 }
 
+int openDescriptors() {
+    return static_cast<int>(
+        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+TEST_F(LibraryIndexTest, DescriptorsStayFewWhenADeepTreeIsTakenFromItsIndex) {
+    std::string deep = library / "deep";
+    for (int level = 0; level < 120; ++level) {
+        deep += "/d";
+        deep += std::to_string(level);
+    }
+    fs::create_directories(deep);
+    writeBytes(deep + "/p.jpg", "p");
+    ageFolders(library.path);
+    LibraryScanOptions options;
+    options.maxDepth = 1000;
+    const LibraryRescan first = rescanLibrary(roots, options, "", nullptr);
+    const int before = openDescriptors();
+    int most = before;
+    options.keepGoing = [&] {
+        most = std::max(most, openDescriptors());
+        return true;
+    };
+    const LibraryRescan again = rescanLibrary(roots, options, "", &first.index);
+    EXPECT_EQ(again.foldersRead, 0u);
+    EXPECT_EQ(again.foldersReused, kLibraryFolders + 121);
+    EXPECT_EQ(found(again.scan), found(first.scan));
+    EXPECT_LE(most - before, 24) << "descriptors held at once";
+    EXPECT_EQ(openDescriptors(), before) << "descriptors left open";
+}
+
 TEST_F(LibraryIndexTest, TheCursorIsKeptAsGiven) {
     LibraryIndex previous = rescan(nullptr).index;
     previous.rotationCursor = library / "2023/01/IMG_0002.JPG";
