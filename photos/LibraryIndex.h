@@ -21,8 +21,7 @@ struct IndexedPicture {
 };
 
 struct IndexedFolder {
-    std::string
-        path; // absolute, as reached from the root (like LibraryPicture::path's folder part)
+    std::string path; // absolute, as reached from the root (the folder of a LibraryPicture::path)
     uint64_t device = 0, inode = 0;
     int64_t mtimeNs = 0; // the folder's own modification time when it was read
     // Read within the file system's time granularity of its modification time: a change
