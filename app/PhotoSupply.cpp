@@ -7,6 +7,7 @@
 #include "photos/DerivedCache.h"
 #include "photos/LibraryLook.h"
 #include "photos/ConvertNewPhotos.h"
+#include "platform/CacheFolder.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "settings/CIniFile.h"
@@ -24,6 +25,9 @@
 #include <mutex>
 #include <thread>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #ifdef __linux__
 #include <sys/resource.h>
 #include <unistd.h>
@@ -76,15 +80,16 @@ struct PhotoSupply::Work {
         : setup(std::move(setupIn)), log(setup.logPath), givenUp(setup.givenUpPath),
           owner(ownerIn) {
         if (setup.library)
-            library.emplace(
-                LibraryLookSetup{setup.roots, setup.exclusions, setup.exclusionText, setup.target});
+            library.emplace(LibraryLookSetup{setup.roots, setup.exclusions, setup.exclusionText,
+                                             setup.target, setup.indexFolder});
     }
 
     void run();
     void scanOnce(std::unique_lock<std::mutex>& lock);
     // The plan of what the folder or library needs now; what it found goes to `report`,
     // a library's folders to `folders`, to be watched.
-    ImportPlan look(std::vector<std::string>& folders, LookReport& report);
+    ImportPlan look(std::vector<std::string>& folders, LookReport& report,
+                    std::vector<std::string>& ready);
     // Pictures that failed, as they are now.
     std::size_t unreadableNow() const;
     // Which of a library's folders are there now (none for the program's own folder).
@@ -259,16 +264,8 @@ ShowSupply PhotoSupply::prepareShow(CAllocTex& core) {
     }
     if (bmpsWaiting_)
         convertNewBmps();
-    if (catalogueStale_) {
-        catalogueStale_ = false;
-        for (const std::string& name : madeAgain_)
-            core.catalogue.setAside.erase(name);
-        madeAgain_.clear();
-        if (setup_.library)
-            core.catalogue.libraryPhotos = look_.readyPhotos;
-        refreshCatalogue(core.catalogue, core.settings, core.catalogue.setAside);
-        core.pool.textureSlots.resize(static_cast<std::size_t>(core.settings.L));
-    }
+    if (catalogueStale_)
+        refreshCatalogue(core);
     // A photo that failed to load may be a damaged cache entry: a look makes it again.
     if (core.catalogue.setAside.size() != setAsideSeen_) {
         setAsideSeen_ = core.catalogue.setAside.size();
@@ -278,20 +275,42 @@ ShowSupply PhotoSupply::prepareShow(CAllocTex& core) {
     const bool libraryGone = setup_.library && look_.rootsMissing;
     if (!libraryGone &&
         core.catalogue.photoFiles.size() >= static_cast<std::size_t>(core.settings.L)) {
-        const PhotoCatalogue& catalogue = core.catalogue;
-        std::set<std::string> batch;
-        for (int32_t i = 0; i < core.settings.L; ++i) {
-            const auto at = static_cast<std::size_t>(catalogue.batchOffset + i);
-            if (at < catalogue.photoFiles.size())
-                batch.insert(catalogue.photoFiles[at]);
-        }
-        const std::lock_guard<std::mutex> lock(work_->mutex);
-        work_->pinned = std::move(batch);
+        pinBatch(core);
         return ShowSupply::Ready;
     }
     if (setup_.library)
         return ShowSupply::Waiting;
     return settled() && !bmpsWaiting_ ? ShowSupply::TooFew : ShowSupply::Waiting;
+}
+
+void PhotoSupply::joinDuringShow(CAllocTex& core) {
+    if (!setup_.library || !catalogueStale_)
+        return;
+    refreshCatalogue(core);
+    pinBatch(core);
+}
+
+void PhotoSupply::refreshCatalogue(CAllocTex& core) {
+    catalogueStale_ = false;
+    for (const std::string& name : madeAgain_)
+        core.catalogue.setAside.erase(name);
+    madeAgain_.clear();
+    if (setup_.library)
+        core.catalogue.libraryPhotos = look_.readyPhotos;
+    ::refreshCatalogue(core.catalogue, core.settings, core.catalogue.setAside);
+    core.pool.textureSlots.resize(static_cast<std::size_t>(core.settings.L));
+}
+
+void PhotoSupply::pinBatch(const CAllocTex& core) {
+    const PhotoCatalogue& catalogue = core.catalogue;
+    std::set<std::string> batch;
+    for (int32_t i = 0; i < core.settings.L; ++i) {
+        const auto at = static_cast<std::size_t>(catalogue.batchOffset + i);
+        if (at < catalogue.photoFiles.size())
+            batch.insert(catalogue.photoFiles[at]);
+    }
+    const std::lock_guard<std::mutex> lock(work_->mutex);
+    work_->pinned = std::move(batch);
 }
 
 void PhotoSupply::noteLook(LookReport report) {
@@ -410,7 +429,8 @@ void PhotoSupply::Work::run() {
     wake.notify_all();
 }
 
-ImportPlan PhotoSupply::Work::look(std::vector<std::string>& folders, LookReport& report) {
+ImportPlan PhotoSupply::Work::look(std::vector<std::string>& folders, LookReport& report,
+                                   std::vector<std::string>& ready) {
     if (!library) {
         ImportPlan plan = planImports(setup.folder, setup.target, nowNs(), kSettleNs);
         report.pictures = plan.wantedEntries.size() + plan.blocked.size() + plan.notFiles.size();
@@ -428,6 +448,7 @@ ImportPlan PhotoSupply::Work::look(std::vector<std::string>& folders, LookReport
             : kQuickLookBatches * static_cast<std::size_t>(std::max(setup.batchSize, 1));
     LibraryLook found = library->look([this] { return !cancel.load(); }, firstPictures, changed);
     folders = std::move(found.folders);
+    ready = std::move(found.readyPhotos);
     report.pictures = found.pictures;
     report.foldersSeen = found.foldersSeen;
     report.foldersRead = found.foldersRead;
@@ -489,7 +510,8 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
     std::vector<std::string> made;
     std::vector<std::string> folders;
     LookReport report;
-    const ImportPlan plan = look(folders, report);
+    std::vector<std::string> ready; // a library's photos ready, what the look found
+    ImportPlan plan = look(folders, report, ready);
     // Photos the earlier way wrote beside the pictures go once seen; nothing else there is
     // touched.
     for (const std::string& leftover : plan.leftovers)
@@ -498,6 +520,18 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
     if (plan.folderRead && !cache.empty())
         changed |= dropCacheEntriesExcept(
                        cache, {plan.wantedEntries.begin(), plan.wantedEntries.end()}) > 0;
+    std::vector<std::string>().swap(plan.wantedEntries); // a large library's are many
+    // A library larger than the cache imports only what fits in one look; the next goes on
+    // from there. Paths of pictures that cannot come in now would only take memory.
+    const int64_t entryBytes = cacheEntryBytes(derivedFormOf(setup.target));
+    const auto fits =
+        static_cast<std::size_t>(setup.cacheLimitBytes / std::max<int64_t>(entryBytes, 1));
+    const std::size_t mostImports = 2 * fits + 256;
+    const bool cut = library && plan.toImport.size() > mostImports;
+    if (cut) {
+        plan.toImport.resize(mostImports);
+        plan.toImport.shrink_to_fit();
+    }
     lookAgain = !plan.settling.empty();
     for (const std::string& name : plan.blocked)
         noteFailure(name, {ImportJobResult::NameTaken, ImportStatus::Ok});
@@ -506,9 +540,6 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
 
     // What is ready is shared before the imports and while they go on, so that a show need
     // not wait for all of them: at once when a batch is there, then now and then.
-    std::vector<std::string> ready;
-    if (library)
-        ready = library->readyPhotos();
     auto lastShared = std::chrono::steady_clock::now();
     const auto share = [&](bool more) {
         LookReport now = report;
@@ -530,14 +561,15 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
     // Entries made or used from now on are kept: room is made only from older ones, so a
     // cache too small for every picture is not filled over and over.
     const int64_t lookStart = nowNs();
-    const int64_t entryBytes = cacheEntryBytes(derivedFormOf(setup.target));
     int64_t cacheHolds = cacheBytes(listCacheEntries(cache));
+    bool allTried = true;
     for (const std::string& name : plan.toImport) {
         {
             const std::lock_guard<std::mutex> guard(mutex);
             if (stopping || paused) {
                 // Picked up again where it stands once the show is over.
                 lookAgain = true;
+                allTried = false;
                 break;
             }
         }
@@ -549,8 +581,10 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
             failed[name] = *stamp; // given up in an earlier run: counts as unreadable
             continue;
         }
-        if (!makeRoom(cacheHolds, entryBytes, lookStart))
+        if (!makeRoom(cacheHolds, entryBytes, lookStart)) {
+            allTried = false;
             break; // full of what is in use: the rest waits for room
+        }
         const ImportJobOutcome outcome =
             setup.library
                 ? importIntoFolder(platform::folderPart(path), platform::fileNamePart(path),
@@ -562,6 +596,8 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
             made.push_back(cacheEntryPath(cache, path, *stamp, derivedFormOf(setup.target)));
             cacheHolds += entryBytes;
             changed = true;
+            if (library)
+                library->noteImported(path);
             if (library && ((!batchShared && ready.size() + made.size() >= batch) ||
                             std::chrono::steady_clock::now() - lastShared > kShareEvery)) {
                 batchShared = true;
@@ -584,6 +620,10 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
     const int64_t now = nowNs();
     for (const auto& [name, stamp] : failed)
         lookAgain |= now - stamp.mtimeNs < kRecentFailureNs;
+    // Pictures left out of a look cut short come in the next.
+    lookAgain |= cut && allTried;
+    if (library)
+        library->keep();
 
     // A quick first look is followed at once by the whole search.
     const bool searchOn = report.partial;
@@ -593,6 +633,11 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
         guard.unlock();
         share(more);
     }
+#ifdef __GLIBC__
+    // A look at a large library allocates and frees much: give it back to the system, so
+    // that the program in the tray stays small.
+    malloc_trim(0);
+#endif
     lock.lock();
     if (searchOn && !stopping)
         scanRequested = true;
@@ -643,6 +688,20 @@ void endShowSupply() {
         photoSupply->setPaused(false);
 }
 
+namespace {
+
+std::string privateCacheFolder() {
+    std::string folder;
+    std::string reason;
+    const int fd = platform::openPrivateCacheFolder(folder, reason);
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    return folder;
+}
+
+} // namespace
+
 PhotoSupplySetup photoSupplySetup(const AppSettings& settings, const std::string& programFolder) {
     PhotoSupplySetup setup;
     setup.folder = settings.photoFolderPath;
@@ -659,6 +718,7 @@ PhotoSupplySetup photoSupplySetup(const AppSettings& settings, const std::string
     setup.exclusions = exclusionPatterns(settings.EXCLUDE);
     setup.exclusionText = settings.EXCLUDE;
     setup.roots = {settings.photoFolderPath};
+    setup.indexFolder = privateCacheFolder();
     setup.batchSize = settings.L;
     return setup;
 }

@@ -41,6 +41,8 @@ struct PhotoSupplySetup {
     // A library's folders: `folder` first, then the further ones.
     std::vector<std::string> roots;
     int32_t batchSize = 6; // L: the photos a show needs
+    // Where a library's index is kept between runs; empty: for this run only.
+    std::string indexFolder;
 };
 
 // What one look at the folder or library found, for the program's side.
@@ -81,6 +83,9 @@ public:
     // Before a show: imports and changes since the last show join the catalogue. A library
     // is never TooFew: it waits for its photos (and its folders) instead.
     ShowSupply prepareShow(CAllocTex& core);
+    // Between two batches of a show: a library's photos made ready meanwhile join the
+    // catalogue, and the batch about to be built is kept in the cache.
+    void joinDuringShow(CAllocTex& core);
     // Nothing is waiting to be imported or looked at.
     bool settled() const;
     // True the first time only: the program ends once the too-few message is answered, and
@@ -88,6 +93,8 @@ public:
     // another box.
     bool firstTooFewReport() { return !std::exchange(tooFewReported_, true); }
     bool isLibrary() const { return setup_.library; }
+    // What the worker's last look told.
+    const LookReport& lastLook() const { return look_; }
 
     // Why a show cannot have its photos now (cause None when it can, or when more are on
     // their way), for a catalogue holding `ready` photos.
@@ -104,6 +111,8 @@ public:
 private:
     void requestScan();
     void noteLook(LookReport report);
+    void refreshCatalogue(CAllocTex& core);
+    void pinBatch(const CAllocTex& core);
     void convertNewBmps();
     void noteFolderChanged(const std::string& folder);
     void noteImported(const std::vector<std::string>& made);

@@ -100,6 +100,8 @@ BuildResult ShowRun::startBatch() {
 bool ShowRun::changeBatch() {
     core_.scene.batchDone = false;
     advanceBatch(core_.catalogue, core_.settings.L);
+    if (beforeNextBatch_)
+        beforeNextBatch_();
     releaseTextures(core_.pool);
     addProgressLine("描画停止");
     // Stored directly: the show's running time keeps counting from its first start.

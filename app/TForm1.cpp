@@ -4,6 +4,7 @@
 #include "app/Application.h"
 #include "app/CAllocTex.h"
 #include "app/DisplayState.h"
+#include "app/PhotoSupply.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/TrayHostWatch.h"
@@ -35,6 +36,10 @@ TForm1* Form1 = nullptr;
 TForm1::TForm1(AppContext& context)
     : core_(context.core), showRun_(context.core, cgl, pacing, frameRate) {
     Form1 = this;
+    showRun_.setBeforeNextBatch([this] {
+        if (photoSupply)
+            photoSupply->joinDuringShow(core_);
+    });
     // A StatusNotifier panel titles the tray item with the application name (Qt has no
     // title of its own for it). Set before any window exists, so that the windows' class
     // name, which Qt takes from it once, is the same in every run.

@@ -438,6 +438,49 @@ TEST_F(PhotoSupplyTest, ALibraryThatGoesAwayIsWaitedForAndShowsAgainWhenBack) {
     photoSupply = nullptr;
 }
 
+// What a search of a library found is kept in the cache: a later start lists no folder
+// that did not change, and still knows every picture.
+TEST_F(PhotoSupplyTest, ALaterStartOfALibraryReadsOnlyWhatChanged) {
+    std::filesystem::remove(slow);
+    for (const char* sub : {"/2022", "/2023", "/2023/07 Kyoto"})
+        std::filesystem::create_directory(photos + sub);
+    for (const char* name : {"/2022/a.jpg", "/2023/b.jpg", "/2023/07 Kyoto/c.jpg"}) {
+        importtest::writeFile(photos + name,
+                              importtest::encode(importtest::quadrants(80, 60), "JPG"));
+        makeOld(photos + name);
+    }
+    for (const char* sub : {"/2022", "/2023/07 Kyoto", "/2023", ""})
+        makeOld(photos + sub);
+    PhotoSupplySetup library = setup(60'000);
+    library.library = true;
+    library.indexFolder = folder / "index";
+    const auto lookOnce = [&] {
+        PhotoSupply supply(library);
+        supply.start();
+        EXPECT_TRUE(waitFor([&] {
+            return supply.settled() && supply.lastLook().readyPhotos.size() == 3 &&
+                   !supply.lastLook().moreToCome;
+        }));
+        return supply.lastLook();
+    };
+    const LookReport first = lookOnce();
+    EXPECT_EQ(first.foldersSeen, 4u);
+    const LookReport later = lookOnce();
+    EXPECT_EQ(later.pictures, 3u);
+    EXPECT_EQ(later.foldersRead, 0u);
+
+    // A picture added deep down changes its folder only: that one is read again.
+    importtest::writeFile(photos + "/2023/07 Kyoto/d.jpg",
+                          importtest::encode(importtest::quadrants(80, 60), "JPG"));
+    makeOld(photos + "/2023/07 Kyoto/d.jpg");
+    makeOld(photos + "/2023/07 Kyoto", 5);
+    PhotoSupply supply(library);
+    supply.start();
+    ASSERT_TRUE(
+        waitFor([&] { return supply.settled() && supply.lastLook().readyPhotos.size() == 4; }));
+    EXPECT_EQ(supply.lastLook().foldersRead, 1u);
+}
+
 TEST(GivenUpImportsTest, TheListIsPrivateAndForgetsFilesThatChanged) {
     testsupport::TempFolder folder;
     const std::string cache = folder / "cache";
