@@ -73,7 +73,12 @@ bool storeCacheEntry(const std::string& entryPath, const std::string& bytes) {
     // Whatever is there was found wanting (or it would not be made again).
     if (platform::fileExists(entryPath))
         platform::removeFile(entryPath);
-    return platform::createFile(entryPath, bytes, kUnshownMode);
+    if (!platform::createFile(entryPath, bytes, kShownMode))
+        return false;
+    // The mark apart, so that a file system that refuses the bit costs only the mark: the
+    // entry then counts as shown, as those of earlier versions do.
+    ::chmod(entryPath.c_str(), kUnshownMode);
+    return true;
 }
 
 void markCacheEntryUsed(const std::string& entryPath) {
