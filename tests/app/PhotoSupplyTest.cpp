@@ -302,7 +302,8 @@ TEST_F(PhotoSupplyTest, RoomIsMadeFromTheOldestEntriesButNeverFromTheBatchInUse)
         const std::string picture = photos + "/p" + std::to_string(i) + ".jpg";
         entries.push_back(cacheEntryPath(cache, picture, *fileStamp(picture), form));
         ASSERT_TRUE(storeCacheEntry(entries.back(), bytes));
-        makeOld(entries.back(), 100 - i); // p0's entry used longest ago
+        markCacheEntryUsed(entries.back());
+        makeOld(entries.back(), 100 - i); // p0's entry shown longest ago
     }
     core.catalogue.photoFiles = entries;
     // The batch about to be shown: the two used longest ago.
