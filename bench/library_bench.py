@@ -21,6 +21,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -449,6 +450,8 @@ def run_bench(build, name, argv=()):
 
 
 def main():
+    # Ended from outside, the run still ends its programs and removes its library.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("ended by SIGTERM"))
     args = arguments()
     build = os.path.abspath(args.build)
     parts = set(args.only.split(","))
