@@ -353,6 +353,17 @@ def look_text(look):
             f"index), {look['ready']} ready")
 
 
+def looks_told(lines):
+    """How many looks a start told, how many of them partial, and over how long."""
+    looks = [(seconds, LOOK.search(text)) for seconds, _, text, _ in lines]
+    looks = [(seconds, match) for seconds, match in looks if match]
+    if not looks:
+        return "none"
+    partial = sum(1 for _, match in looks if match.group(5))
+    return (f"{len(looks)} ({partial} partial) between {looks[0][0]:.2f} and "
+            f"{looks[-1][0]:.2f} s")
+
+
 def memory_text(memory):
     text = f"VmRSS {mib(memory['rss_kib'])}, PSS {mib(memory.get('pss_kib'))}"
     if "hwm_kib" in memory:
@@ -383,9 +394,12 @@ def desktop_report(figures):
     rows.append((f"{first['L']} photos in the cache", "",
                  "n/a" if in_cache is None else f"{in_cache:.2f} s", ""))
     rows.append(("Index build (first complete look)", "", look_text(first["complete_look"]), ""))
+    rows.append(("Looks told by the first start", "", looks_told(first["timeline"]), ""))
     for number, start in enumerate(later, 1):
         rows.append((f"Later start {number}: the look again", "",
                      look_text(start["complete_look"]), ""))
+        rows.append((f"Looks told by later start {number}", "", looks_told(start["timeline"]),
+                     ""))
     for number, start in enumerate(later, 1):
         look = start["complete_look"]
         if look and look["memory"]:
