@@ -1,13 +1,15 @@
 // A day of shows from a library larger than the cache, run through the cache's own
 // functions (DerivedCache.h) with a small entry form, so that a day takes seconds: before
 // each show the background import fills the cache the way the program's does (the next
-// photo made room for by trimming what was used longest ago, never what this look made),
-// then the show builds its batches from the cached photos (each one pinned while it is
-// built, and marked as used). It prints the most the cache ever held against its limit,
-// which entries the trims took, and how much of the library the day showed.
+// photo made room for by trimming the shown photos used longest ago, never one not shown
+// yet nor what this look made), then the show builds its batches from the cached photos
+// (the one it starts with pinned, each photo marked as used). It prints the most the cache
+// ever held against its limit, which entries the trims took, and how much of the library
+// the day showed.
 //
 //     bench_cache_day [pictures [shows [batches per show [cache photos]]]]
 #include "photos/DerivedCache.h"
+#include "photos/ImportRotation.h"
 #include "platform/Files.h"
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -31,8 +34,8 @@ int64_t nowNs() {
 
 // How the look picks the pictures to import among those without a photo in the cache.
 enum class Order {
-    Path,    // the library's path order from its start, at every look (the program today)
-    Rotation // from where the last look stopped, round the library
+    Path,    // the library's path order from its start, at every look
+    Rotation // on from the picture imported last, round the library (rotateFromCursor)
 };
 
 struct Day {
@@ -58,6 +61,7 @@ struct DayFigures {
     int droppedNeverShown = 0;
     std::size_t shown = 0;
     std::size_t imported = 0;
+    std::size_t unshownAtEnd = 0; // imported and waiting for their first show
 };
 
 class Simulation {
@@ -71,6 +75,8 @@ public:
             char name[64];
             std::snprintf(name, sizeof name, "/library/%d/%03d/IMG_%06d.JPG", 2001 + i / 2000,
                           i / 20 % 100, i + 1);
+            pictures_.push_back(name);
+            index_[name] = pictures_.size() - 1;
             entryOf_.push_back(cacheEntryPath(folder_, name, {200'000, 1'000'000'000}, form_));
         }
     }
@@ -96,9 +102,11 @@ private:
         std::unordered_set<std::string> after;
         for (const CacheEntry& entry : listed())
             after.insert(entry.path);
+        // Shown entries go in the order they were used; those not shown yet are not in it.
         int64_t oldestKept = INT64_MAX;
         for (const CacheEntry& entry : before)
-            if (after.count(entry.path) && !keep.count(entry.path) && entry.lastUsedNs < keepFrom)
+            if (after.count(entry.path) && entry.shown && !keep.count(entry.path) &&
+                entry.lastUsedNs < keepFrom)
                 oldestKept = std::min(oldestKept, entry.lastUsedNs);
         for (const CacheEntry& entry : before) {
             if (after.count(entry.path))
@@ -106,7 +114,7 @@ private:
             ++figures_.dropped;
             figures_.pinnedDropped += keep.count(entry.path) ? 1 : 0;
             figures_.madeThisLookDropped += entry.lastUsedNs >= keepFrom ? 1 : 0;
-            figures_.droppedBeforeOlder += entry.lastUsedNs > oldestKept ? 1 : 0;
+            figures_.droppedBeforeOlder += entry.shown && entry.lastUsedNs > oldestKept ? 1 : 0;
             figures_.droppedNeverShown += shownEntries_.count(entry.path) ? 0 : 1;
         }
         return holds;
@@ -127,30 +135,29 @@ private:
         std::unordered_set<std::string> cached;
         for (const CacheEntry& entry : listed())
             cached.insert(entry.path);
-        std::vector<int> toImport;
-        const int n = day_.pictures;
-        const int first = day_.order == Order::Rotation ? cursor_ : 0;
-        for (int k = 0; k < n; ++k) {
-            const int i = (first + k) % n;
-            if (!cached.count(entryOf_[static_cast<std::size_t>(i)]))
-                toImport.push_back(i);
-        }
+        std::vector<std::string> waiting;
+        for (std::size_t i = 0; i < pictures_.size(); ++i)
+            if (!cached.count(entryOf_[i]))
+                waiting.push_back(pictures_[i]);
+        const std::vector<std::string> toImport =
+            day_.order == Order::Rotation ? rotateFromCursor(std::move(waiting), cursor_)
+                                          : std::move(waiting);
         const int64_t lookStart = nowNs();
         int64_t holds = cacheBytes(listed());
         const int64_t limit = figures_.limit;
-        for (int i : toImport) {
+        for (const std::string& picture : toImport) {
             if (holds + entryBytes_ > limit) {
                 const int64_t room = entryBytes_ + std::min<int64_t>(64 * entryBytes_, limit / 10);
                 holds = trim(std::max<int64_t>(limit - room, 0), pinned(), lookStart);
                 if (holds + entryBytes_ > limit)
                     break; // full of what this look made
             }
-            const std::string& entry = entryOf_[static_cast<std::size_t>(i)];
+            const std::string& entry = entryOf_[index_.at(picture)];
             storeCacheEntry(entry, bytes_);
             everImported_.insert(entry);
             holds += entryBytes_;
             ++figures_.stored;
-            cursor_ = (i + 1) % n;
+            cursor_ = picture;
         }
         noteHeld();
     }
@@ -190,6 +197,7 @@ private:
         }
         figures_.shown = shownEntries_.size();
         figures_.imported = everImported_.size();
+        figures_.unshownAtEnd = countUnshownCacheEntries(folder_);
         noteHeld();
     }
 
@@ -199,10 +207,12 @@ private:
     const int64_t entryBytes_;
     const std::string bytes_;
     std::minstd_rand random_;
+    std::vector<std::string> pictures_; // the library's paths, in path order
+    std::unordered_map<std::string, std::size_t> index_;
     std::vector<std::string> entryOf_;
     std::vector<std::string> catalogue_;
     std::size_t offset_ = 0;
-    int cursor_ = 0;
+    std::string cursor_; // the picture imported last
     std::unordered_set<std::string> shownEntries_;
     std::unordered_set<std::string> everImported_;
     DayFigures figures_;
@@ -227,9 +237,10 @@ int main(int argc, char** argv) {
                 day.shows, day.batchesPerShow, day.L, day.shows * day.batchesPerShow * day.L,
                 day.pictures, day.cachePhotos,
                 static_cast<long long>(cacheEntryBytes({16, 16, true})));
-    std::printf("| Import order | Most held | Stored | Dropped (trims) | Pinned or this look's "
-                "dropped | Dropped out of turn | Dropped unseen | Pictures shown | Pictures "
-                "imported |\n|---|---|---|---|---|---|---|---|---|\n");
+    std::printf(
+        "| Import order | Most held | Stored | Dropped (trims) | Pinned or this look's "
+        "dropped | Dropped out of turn | Dropped unseen | Pictures shown | Pictures "
+        "imported | Waiting unseen at the end |\n|---|---|---|---|---|---|---|---|---|---|\n");
     bool withinLimit = true;
     for (Order order : {Order::Path, Order::Rotation}) {
         std::string pattern = std::filesystem::temp_directory_path() / "norvi-cache-day-XXXXXX";
@@ -243,14 +254,15 @@ int main(int argc, char** argv) {
         std::filesystem::remove_all(pattern, ec);
         withinLimit = withinLimit && figures.mostHeld <= figures.limit;
         std::printf("| %s | %.1f %% of the limit (%lld of %lld bytes) | %d | %d (%d) | %d | %d "
-                    "| %d | %zu | %zu |\n",
-                    order == Order::Path ? "path order from the start (as the import does now)"
-                                         : "round the library from the last look",
+                    "| %d | %zu | %zu | %zu |\n",
+                    order == Order::Path ? "path order from the start"
+                                         : "on from the picture imported last (rotateFromCursor)",
                     100.0 * double(figures.mostHeld) / double(figures.limit),
                     static_cast<long long>(figures.mostHeld), static_cast<long long>(figures.limit),
                     figures.stored, figures.dropped, figures.trims,
                     figures.pinnedDropped + figures.madeThisLookDropped, figures.droppedBeforeOlder,
-                    figures.droppedNeverShown, figures.shown, figures.imported);
+                    figures.droppedNeverShown, figures.shown, figures.imported,
+                    figures.unshownAtEnd);
     }
     return withinLimit ? 0 : 2;
 }

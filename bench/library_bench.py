@@ -322,7 +322,10 @@ def desktop_part(args, build):
                     time.sleep(0.5)  # trayer drops the old icon's socket
                     figures["later"].append(later_start(desktop, watch, folder, env, args,
                                                         logs, number + 1))
-                    say(f"  later start {number + 1}: {figures['later'][-1]}")
+                    start = figures["later"][-1]
+                    say(f"  later start {number + 1}: tray icon after "
+                        f"{ms(start['tray_embedded_s'])}, {looks_told(start['timeline'])} looks; "
+                        f"{look_text(start['complete_look'])}")
         finally:
             if args.keep_logs and os.path.isdir(os.path.join(work, "logs")):
                 shutil.copytree(os.path.join(work, "logs"), args.keep_logs, dirs_exist_ok=True)
@@ -458,8 +461,10 @@ def run_bench(build, name, argv=()):
     result = subprocess.run([program, *argv], capture_output=True, text=True)
     print(result.stdout)
     if result.returncode != 0:
+        # Its figures still tell what went wrong; the other parts go on.
+        print(f"{name} ended with status {result.returncode}: not every step held "
+              f"(see its table)\n")
         say(result.stderr)
-        raise SystemExit(f"{name} failed ({result.returncode})")
     return result.stdout
 
 

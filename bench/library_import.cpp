@@ -158,9 +158,9 @@ EdgeFigures importPictures(const std::vector<LibraryPicture>& pictures, std::siz
     return figures;
 }
 
-// A cache as the program leaves it after importing the pictures [from, from + count): the
-// entries of those pictures, each holding the bytes of a real imported photo, the oldest
-// used first.
+// A cache as the program leaves it after importing and showing the pictures [from, from +
+// count): the entries of those pictures, each holding the bytes of a real imported photo,
+// shown, the first used longest ago.
 void fillCache(const std::vector<LibraryPicture>& pictures, std::size_t from, std::size_t count,
                const ImportTarget& target, const std::string& photoBytes) {
     const DerivedForm form = derivedFormOf(target);
@@ -169,6 +169,7 @@ void fillCache(const std::vector<LibraryPicture>& pictures, std::size_t from, st
         const std::string entry =
             cacheEntryPath(target.cacheFolder, pictures[i].path, pictures[i].stamp, form);
         storeCacheEntry(entry, photoBytes);
+        markCacheEntryUsed(entry);
         const timespec times[2] = {{usedNs / 1'000'000'000, usedNs % 1'000'000'000},
                                    {usedNs / 1'000'000'000, usedNs % 1'000'000'000}};
         ::utimensat(AT_FDCWD, entry.c_str(), times, 0);
