@@ -54,6 +54,10 @@ constexpr std::size_t kQuickLookBatches = 4;
 // How often the worker checks that a library's folders are still there, or back: a drive
 // unplugged or a share gone sends no folder event.
 constexpr std::chrono::seconds kRootCheck{5};
+// While a show goes through a library larger than the cache, this many batches of photos
+// not shown yet are kept ready ahead of it, and looked at this often.
+constexpr std::size_t kBatchesAhead = 2;
+constexpr std::chrono::seconds kAheadCheck{2};
 // While a long import goes on, the photos it made join the catalogue this often.
 constexpr std::chrono::seconds kShareEvery{20};
 
@@ -96,9 +100,15 @@ struct PhotoSupply::Work {
     std::vector<bool> rootsPresent() const;
     // Hands the report to the supply on its thread (under `mutex`).
     void publish(LookReport report);
-    // Drops cache entries used longest ago (not the pinned batch, not what this look made
-    // since `lookStart`) until one more fits; false when it still does not.
-    bool makeRoom(int64_t& cacheHolds, int64_t entryBytes, int64_t lookStart);
+    // Drops the shown cache entries used longest ago (not the pinned batch) until one more
+    // fits; false when it still does not.
+    bool makeRoom(int64_t& cacheHolds, int64_t entryBytes);
+    // Whether the next import may run now. While a show runs imports wait, except in a
+    // library larger than the cache: there the next batches are made while the show goes
+    // through the present ones, so that it moves on through the whole library.
+    bool mayImport(std::unique_lock<std::mutex>& guard, bool outgrowsCache);
+    // A show runs: what is made joins it at its next batch.
+    bool showing();
     // Logs a picture that cannot be imported, once for each state of the file.
     void noteFailure(const std::string& name, const ImportJobOutcome& outcome);
     bool triedBefore(const std::string& name, const FileStamp& stamp) const;
@@ -128,6 +138,10 @@ struct PhotoSupply::Work {
     // Library folders the watch saw change since the last look: listed again.
     std::set<std::string> changedFolders;
     std::vector<bool> rootsSeen; // rootsPresent() at the last look
+    // An import waited for room that only a show can make: looked at again after a show,
+    // or between two of its batches (a look that then imports only what is needed ahead).
+    bool roomWanted = false;
+    bool lookDuringShow = false;
 };
 
 namespace {
@@ -186,6 +200,8 @@ void PhotoSupply::setPaused(bool paused) {
     {
         const std::lock_guard<std::mutex> lock(work_->mutex);
         work_->paused = paused;
+        if (!paused && std::exchange(work_->roomWanted, false))
+            work_->scanRequested = true;
     }
     work_->wake.notify_all();
 }
@@ -284,10 +300,21 @@ ShowSupply PhotoSupply::prepareShow(CAllocTex& core) {
 }
 
 void PhotoSupply::joinDuringShow(CAllocTex& core) {
-    if (!setup_.library || !catalogueStale_)
+    if (!setup_.library)
         return;
-    refreshCatalogue(core);
+    if (catalogueStale_)
+        refreshCatalogue(core);
     pinBatch(core);
+    {
+        // The batch just shown may make room for the next pictures, now.
+        const std::lock_guard<std::mutex> lock(work_->mutex);
+        if (std::exchange(work_->roomWanted, false)) {
+            work_->scanRequested = true;
+            work_->lookDuringShow = true;
+        }
+    }
+    // An import waiting for photos to be shown counts them again.
+    work_->wake.notify_all();
 }
 
 void PhotoSupply::refreshCatalogue(CAllocTex& core) {
@@ -295,10 +322,23 @@ void PhotoSupply::refreshCatalogue(CAllocTex& core) {
     for (const std::string& name : madeAgain_)
         core.catalogue.setAside.erase(name);
     madeAgain_.clear();
+    PhotoCatalogue& catalogue = core.catalogue;
+    const auto offset = static_cast<std::size_t>(catalogue.batchOffset);
+    const std::string next =
+        offset < catalogue.photoFiles.size() ? catalogue.photoFiles[offset] : "";
     if (setup_.library)
-        core.catalogue.libraryPhotos = look_.readyPhotos;
-    ::refreshCatalogue(core.catalogue, core.settings, core.catalogue.setAside);
+        catalogue.libraryPhotos = look_.readyPhotos;
+    ::refreshCatalogue(catalogue, core.settings, catalogue.setAside);
     core.pool.textureSlots.resize(static_cast<std::size_t>(core.settings.L));
+    // Photos shown before the window may have left to make room: the window stays at the
+    // photo it was at (at the start of its batch), so that none is skipped.
+    const auto at = std::find(catalogue.photoFiles.begin(), catalogue.photoFiles.end(), next);
+    const int32_t L = core.settings.L;
+    if (setup_.library && L > 0 && !next.empty() && at != catalogue.photoFiles.end()) {
+        const auto moved = static_cast<int32_t>(at - catalogue.photoFiles.begin()) / L * L;
+        if (moved + L <= catalogue.usablePhotoCount)
+            catalogue.batchOffset = moved;
+    }
 }
 
 void PhotoSupply::pinBatch(const CAllocTex& core) {
@@ -404,9 +444,9 @@ void PhotoSupply::Work::run() {
     yieldToOtherWork();
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-        busy = scanRequested && !paused;
-        const bool asked = wake.wait_for(lock, kRootCheck,
-                                         [this] { return stopping || (scanRequested && !paused); });
+        const auto due = [this] { return scanRequested && (!paused || lookDuringShow); };
+        busy = due();
+        const bool asked = wake.wait_for(lock, kRootCheck, [&] { return stopping || due(); });
         if (stopping)
             break;
         if (!asked) {
@@ -422,6 +462,7 @@ void PhotoSupply::Work::run() {
                 continue;
         }
         scanRequested = false;
+        lookDuringShow = false;
         busy = true;
         scanOnce(lock);
     }
@@ -487,7 +528,7 @@ void PhotoSupply::Work::publish(LookReport report) {
         Qt::QueuedConnection);
 }
 
-bool PhotoSupply::Work::makeRoom(int64_t& cacheHolds, int64_t entryBytes, int64_t lookStart) {
+bool PhotoSupply::Work::makeRoom(int64_t& cacheHolds, int64_t entryBytes) {
     const int64_t limit = setup.cacheLimitBytes;
     if (cacheHolds + entryBytes <= limit)
         return true;
@@ -496,11 +537,42 @@ bool PhotoSupply::Work::makeRoom(int64_t& cacheHolds, int64_t entryBytes, int64_
         const std::lock_guard<std::mutex> guard(mutex);
         keep = pinned;
     }
-    // Room for several at once: each trim lists the whole cache.
+    // Room for several at once: each trim lists the whole cache. Only shown photos go: one
+    // not shown yet waits for its show, so a cache too small for every picture is not
+    // filled over and over with photos no one sees.
     const int64_t room = entryBytes + std::min<int64_t>(64 * entryBytes, limit / 10);
-    cacheHolds =
-        trimCache(setup.target.cacheFolder, std::max<int64_t>(limit - room, 0), keep, lookStart);
-    return cacheHolds + entryBytes <= limit;
+    cacheHolds = trimCache(setup.target.cacheFolder, std::max<int64_t>(limit - room, 0), keep);
+    if (cacheHolds + entryBytes <= limit)
+        return true;
+    const std::lock_guard<std::mutex> guard(mutex);
+    roomWanted = true; // a show's photos, once shown, make room
+    return false;
+}
+
+bool PhotoSupply::Work::showing() {
+    const std::lock_guard<std::mutex> guard(mutex);
+    return paused;
+}
+
+bool PhotoSupply::Work::mayImport(std::unique_lock<std::mutex>& guard, bool outgrowsCache) {
+    const std::size_t ahead =
+        kBatchesAhead * static_cast<std::size_t>(std::max(setup.batchSize, 1));
+    for (;;) {
+        if (stopping)
+            return false;
+        if (!paused)
+            return true;
+        if (!library || !outgrowsCache)
+            return false;
+        guard.unlock();
+        const std::size_t waiting = countUnshownCacheEntries(setup.target.cacheFolder);
+        guard.lock();
+        if (stopping || !paused)
+            continue;
+        if (waiting < ahead)
+            return true;
+        wake.wait_for(guard, kAheadCheck);
+    }
 }
 
 void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
@@ -558,15 +630,26 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
         share(true);
     bool batchShared = ready.size() >= batch;
 
-    // Entries made or used from now on are kept: room is made only from older ones, so a
-    // cache too small for every picture is not filled over and over.
-    const int64_t lookStart = nowNs();
     int64_t cacheHolds = cacheBytes(listCacheEntries(cache));
+    if (cacheHolds > setup.cacheLimitBytes && !cache.empty()) {
+        // A smaller limit than before: the cache comes down to it, photos not shown yet too.
+        std::set<std::string> keep;
+        {
+            const std::lock_guard<std::mutex> guard(mutex);
+            keep = pinned;
+        }
+        cacheHolds = trimCache(cache, setup.cacheLimitBytes, keep, INT64_MAX,
+                               UnshownEntries::DroppedWhenNeeded);
+    }
+    // The pictures still to come do not fit beside what the cache holds.
+    const bool outgrowsCache =
+        library && cacheHolds + static_cast<int64_t>(plan.toImport.size()) * entryBytes >
+                       setup.cacheLimitBytes;
     bool allTried = true;
     for (const std::string& name : plan.toImport) {
         {
-            const std::lock_guard<std::mutex> guard(mutex);
-            if (stopping || paused) {
+            std::unique_lock<std::mutex> guard(mutex);
+            if (!mayImport(guard, outgrowsCache)) {
                 // Picked up again where it stands once the show is over.
                 lookAgain = true;
                 allTried = false;
@@ -581,7 +664,7 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
             failed[name] = *stamp; // given up in an earlier run: counts as unreadable
             continue;
         }
-        if (!makeRoom(cacheHolds, entryBytes, lookStart)) {
+        if (!makeRoom(cacheHolds, entryBytes)) {
             allTried = false;
             break; // full of what is in use: the rest waits for room
         }
@@ -598,8 +681,9 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
             changed = true;
             if (library)
                 library->noteImported(path);
-            if (library && ((!batchShared && ready.size() + made.size() >= batch) ||
-                            std::chrono::steady_clock::now() - lastShared > kShareEvery)) {
+            if (library &&
+                ((!batchShared && ready.size() + made.size() >= batch) ||
+                 std::chrono::steady_clock::now() - lastShared > kShareEvery || showing())) {
                 batchShared = true;
                 share(true);
             }
@@ -611,6 +695,8 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
         case ImportJobResult::Failed:
         case ImportJobResult::NameTaken:
             noteFailure(name, outcome);
+            if (library)
+                library->noteImported(path); // for good, until it changes
             break;
         }
     }
@@ -717,7 +803,8 @@ PhotoSupplySetup photoSupplySetup(const AppSettings& settings, const std::string
     setup.cacheLimitBytes = static_cast<int64_t>(settings.CACHEMB) << 20;
     setup.exclusions = exclusionPatterns(settings.EXCLUDE);
     setup.exclusionText = settings.EXCLUDE;
-    setup.roots = {settings.photoFolderPath};
+    setup.roots = settings.libraryRoots.empty() ? std::vector<std::string>{settings.photoFolderPath}
+                                                : settings.libraryRoots;
     setup.indexFolder = privateCacheFolder();
     setup.batchSize = settings.L;
     return setup;

@@ -1,8 +1,10 @@
 #include "photos/LibraryLook.h"
 
+#include "photos/ImportRotation.h"
 #include "photos/LibraryPlan.h"
 
 #include <ctime>
+#include <utility>
 
 namespace {
 
@@ -33,7 +35,8 @@ LibraryLook LibraryLooker::look(const std::function<bool()>& keepGoing, std::siz
     LibraryScanOptions options;
     options.keepGoing = keepGoing;
     options.excludePatterns = setup_.excludePatterns;
-    if (!searchedBefore_)
+    // Once only: then the whole search.
+    if (!searchedBefore_ && !std::exchange(quickLookMade_, true))
         options.stopAfterPictures = firstPictures;
     LibraryRescan found = rescanLibrary(setup_.roots, options, setup_.exclusionText,
                                         index_ ? &*index_ : nullptr, changed);
@@ -58,7 +61,7 @@ LibraryLook LibraryLooker::look(const std::function<bool()>& keepGoing, std::siz
     const LibraryScan& scan = found.scan;
     look.pictures = scan.pictures.size() + scan.notFiles.size();
     look.plan = planLibraryImports(scan, setup_.target, nowNs(), kSettleNs);
-    // ROTATE
+    look.plan.toImport = rotateFromCursor(std::move(look.plan.toImport), cursor);
     listLibraryPhotos(scan, setup_.target.cacheFolder, derivedFormOf(setup_.target),
                       look.readyPhotos);
     return look;

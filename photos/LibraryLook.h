@@ -39,8 +39,8 @@ class LibraryLooker {
 public:
     explicit LibraryLooker(LibraryLookSetup setup);
 
-    // Searches the library. A library never searched before is first looked at for its
-    // `firstPictures` first pictures only; `changed` names folders a watch saw change,
+    // Searches the library. A library never searched before is first looked at (once) for
+    // its `firstPictures` first pictures only; `changed` names folders a watch saw change,
     // listed again whatever their times say.
     LibraryLook look(const std::function<bool()>& keepGoing, std::size_t firstPictures,
                      const std::set<std::string>& changed);
@@ -57,5 +57,6 @@ private:
     std::optional<LibraryIndex> index_;
     bool loaded_ = false;
     bool searchedBefore_ = false;
+    bool quickLookMade_ = false;
     bool unsaved_ = false;
 };
