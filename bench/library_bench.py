@@ -34,7 +34,7 @@ sys.path.insert(0, BENCH_DIR)
 
 from bench_desktop import BenchDesktop, ProgramFolder  # noqa: E402
 from logged_run import LoggedRun, end_quietly, log_path  # noqa: E402
-from photo_library import add_folder, camera_photo, plant_library, source_photos  # noqa: E402
+from photo_library import camera_photo, plant_library, source_photos  # noqa: E402
 from proc_stats import cpu_seconds, memory_kib, pss_kib  # noqa: E402
 from tray_watch import TrayWatch  # noqa: E402
 
@@ -72,7 +72,8 @@ def arguments():
     parser.add_argument("--files", type=int, default=20, help="pictures per event folder")
     parser.add_argument("--sources", type=int, default=8, help="distinct small JPEGs")
     parser.add_argument("--camera-photos", type=int, default=12,
-                        help="12 MP photos copied into the library during the first run")
+                        help="12 MP photos in the library, next to import once the cache is "
+                             "full")
     parser.add_argument("--later-starts", type=int, default=3)
     parser.add_argument("--cachemb", type=int, help="CACHEMB (default: the shipped file's)")
     parser.add_argument("--settle", type=float, default=10.0,
@@ -202,7 +203,7 @@ def imports_settled(progress, settle):
     return progress.quiet_for(settle) and (complete_look(run) is not None or not told)
 
 
-def first_start(desktop, watch, folder, env, args, library, camera, logs):
+def first_start(desktop, watch, folder, env, args, library, camera_paths, logs):
     """The first start: an empty cache and a library never seen."""
     run = LoggedRun(desktop, [folder.norvi], env, env["HOME"], log_path(logs, "first"),
                     memory_at=[LOOK.pattern])
@@ -232,12 +233,16 @@ def first_start(desktop, watch, folder, env, args, library, camera, logs):
         say(f"  settled at {figures['settled_at_s']:.1f} s with {figures['entries']} photos: "
             f"{figures['settled_memory']}")
 
-        # A camera's folder copied into the library; named to come first in path order.
-        paths = add_folder(library, "0000 camera", camera, args.camera_photos)
+        # The 12 MP photos come next once the cache is full. Room for them: as many photos
+        # taken out of the cache (any of them may go: what is missing is made again), and a
+        # new folder in the library, so that the program looks at it again.
         side = (int(folder.setting("BMPWIDTH")), int(folder.setting("BMPHEIGHT")))
         scrambled = folder.setting("ANG") == "1"
         wanted = [os.path.join(cache, cache_entry_name(path, *side, scrambled))
-                  for path in paths]
+                  for path in camera_paths]
+        for name in sorted(os.listdir(cache))[:len(wanted)]:
+            os.remove(os.path.join(cache, name))
+        os.mkdir(os.path.join(library, "0000 new"))
         copied = run.seconds()
         progress.peak_rss_kib = 0
         imported = progress.until(lambda p: all(os.path.exists(w) for w in wanted),
@@ -280,6 +285,13 @@ def later_start(desktop, watch, folder, env, args, logs, number):
     return figures
 
 
+def cache_photos(folder):
+    """How many photos of the texture size the cache holds at CACHEMB."""
+    width, height = int(folder.setting("BMPWIDTH")), int(folder.setting("BMPHEIGHT"))
+    entry = 54 + (width * 3 + 3) // 4 * 4 * height
+    return int(folder.setting("CACHEMB")) * MIB // entry
+
+
 def index_bytes(env):
     return sum(os.path.getsize(path) for path in glob.glob(
         os.path.join(env["XDG_CACHE_HOME"], "norvi", "libraries", "*.index")))
@@ -295,27 +307,30 @@ def desktop_part(args, build):
                                     *SOURCE_SIZE)
             camera = camera_photo(build, os.path.join(work, "sources"))
             library = os.path.realpath(os.path.join(work, "library"))
-            pictures, folders = plant_library(library, sources, args.years, args.events,
-                                              args.files)
+            folder = ProgramFolder(os.path.join(build, "norvi"), work)
+            settings = dict(SETTINGS, BMPFOLDER=library)
+            if args.cachemb:
+                settings["CACHEMB"] = args.cachemb
+            folder.set_settings(**settings)
+            # The pictures right after those the cache holds are 12 MP photos.
+            fits = cache_photos(folder)
+            special = {fits + 1 + i: camera for i in range(args.camera_photos)}
+            pictures, folders, camera_paths = plant_library(library, sources, args.years,
+                                                            args.events, args.files, special)
             figures["library"] = {"pictures": pictures, "folders": folders,
                                   "made_s": time.monotonic() - started,
                                   "source_kib": os.path.getsize(sources[0]) // 1024,
                                   "camera_mb": os.path.getsize(camera) / 1e6}
             say(f"library of {pictures} pictures in {folders} folders made in "
                 f"{figures['library']['made_s']:.1f} s")
-            folder = ProgramFolder(os.path.join(build, "norvi"), work)
             env = desktop.user_folders(os.path.join(work, "user"))
-            settings = dict(SETTINGS, BMPFOLDER=library)
-            if args.cachemb:
-                settings["CACHEMB"] = args.cachemb
-            folder.set_settings(**settings)
             figures["cachemb"] = int(folder.setting("CACHEMB"))
             figures["lines"] = args.lines
             logs = os.path.join(work, "logs")
             with TrayWatch(desktop.env["DISPLAY"], desktop.tray_panel) as watch:
                 say("first start ...")
                 figures["first"] = first_start(desktop, watch, folder, env, args, library,
-                                               camera, logs)
+                                               camera_paths, logs)
                 figures["index_bytes"] = index_bytes(env)
                 figures["later"] = []
                 for number in range(args.later_starts):
@@ -408,7 +423,7 @@ def desktop_report(figures):
         if look and look["memory"]:
             rows.append((f"Memory at later start {number}'s complete look", f"≤ {GOAL_RSS_MB} MB",
                          memory_text(look["memory"]), met(look["memory"]["rss_kib"], goal_kib)))
-    rows.append(("Index on disk", "", f"{figures['index_bytes'] / MIB:.1f} MiB"
+    rows.append(("Index on disk", "", f"{figures['index_bytes'] / 1024:,.0f} KiB"
                  if figures["index_bytes"] else "n/a (none)", ""))
     rows.append(("Memory at the tray icon, first start", "", memory_text(first["tray_memory"]),
                  ""))
@@ -446,7 +461,7 @@ def desktop_report(figures):
     if lines:
         print(f"The first start's library lines (seconds since the start, process CPU, VmRSS "
               f"at a look's line), {min(len(lines), figures['lines'])} of {len(lines)}; the "
-              f"camera folder was copied in at {first['camera_copied_s']:.2f} s:\n")
+              f"room for the 12 MP photos was made at {first['camera_copied_s']:.2f} s:\n")
         for seconds, cpu, text, rss in lines[:figures["lines"]]:
             cpu_text = "n/a" if cpu is None else f"{cpu:.2f} s"
             print(f"    {seconds:7.2f} s  CPU {cpu_text:>8}  {mib(rss):>9}  {text}")

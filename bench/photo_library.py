@@ -44,12 +44,15 @@ def camera_photo(build, folder, width=4000, height=3000):
     return _to_jpeg(bmp, os.path.join(folder, "camera.jpg"), 0.3)
 
 
-def plant_library(root, sources, years, events, files):
+def plant_library(root, sources, years, events, files, special=None):
     """`years` folders of `events` folders of `files` pictures each, every picture a name
-    of its own (IMG_000001.JPG onwards) linked to one of `sources` in turn. Returns the
-    number of pictures and of folders that hold them."""
+    of its own (IMG_000001.JPG onwards) linked to one of `sources` in turn, or to the photo
+    `special` names for its number. Returns the number of pictures, of folders that hold
+    them, and the paths of the special pictures."""
     if years * events * files > MOST_LINKS * len(sources):
         raise ValueError("too many pictures for the source photos' link counts")
+    special = special or {}
+    special_paths = []
     number = 0
     for year in range(2001, 2001 + years):
         for event in range(1, events + 1):
@@ -57,19 +60,8 @@ def plant_library(root, sources, years, events, files):
             os.makedirs(folder)
             for _ in range(files):
                 number += 1
-                os.link(sources[number % len(sources)],
-                        os.path.join(folder, f"IMG_{number:06d}.JPG"))
-    return number, years * events
-
-
-def add_folder(root, name, photo, count):
-    """A new folder of `count` names for `photo` in the library, as a copy from a camera
-    makes one; returns the pictures' paths."""
-    folder = os.path.join(root, name)
-    os.makedirs(folder)
-    paths = []
-    for i in range(count):
-        path = os.path.join(folder, f"DSC_{i:04d}.JPG")
-        os.link(photo, path)
-        paths.append(path)
-    return paths
+                path = os.path.join(folder, f"IMG_{number:06d}.JPG")
+                os.link(special.get(number, sources[number % len(sources)]), path)
+                if number in special:
+                    special_paths.append(path)
+    return number, years * events, special_paths
