@@ -16,23 +16,38 @@ CAllocTex::~CAllocTex() {
 namespace {
 
 // Pictures to import count as photos to come; the folder is only listed, nothing is read.
-// A library was searched by the catalogue's set-up already.
+// A library's pictures are searched for in the background: its shows wait for them.
 bool importsWillMakeUpTheNumber(const CAllocTex& core) {
     const AppSettings& settings = core.settings;
     if (settings.L < 1 || settings.L > maxTextures)
         return false;
     if (settings.photoLibrary)
-        return core.catalogue.libraryPictures >= static_cast<std::size_t>(settings.L);
+        return true;
     const auto names = platform::listDirectory(settings.photoFolderPath);
     return names && countShowCandidates(*names) >= static_cast<std::size_t>(settings.L);
 }
 
+PhotoShortage causeOf(CatalogueResult result, const AppSettings& settings) {
+    if (settings.L < 1 || settings.L > maxTextures)
+        return PhotoShortage::None; // no cause of the photos'
+    if (result == CatalogueResult::TooFewPhotos)
+        return PhotoShortage::TooFew;
+    return platform::isDirectory(settings.photoFolderPath) ? PhotoShortage::NoPictures
+                                                           : PhotoShortage::FolderMissing;
+}
+
 } // namespace
 
-bool setUpCatalogue(CAllocTex& core) {
+bool setUpCatalogue(CAllocTex& core, ShortageReport* why) {
     CatalogueResult result = setUpCatalogue(core.catalogue, core.settings);
     if (result != CatalogueResult::Ready && importsWillMakeUpTheNumber(core))
         result = CatalogueResult::Ready;
+    if (result != CatalogueResult::Ready && why) {
+        why->cause = causeOf(result, core.settings);
+        why->folders = {core.settings.photoFolderPath};
+        why->library = core.settings.photoLibrary;
+        why->ready = core.catalogue.photoFiles.size();
+    }
     switch (result) {
     case CatalogueResult::Ready:
         break;

@@ -3,6 +3,7 @@
 // type of the folder that owns it, and code takes the group it needs.
 #pragma once
 
+#include "app/PhotoShortage.h"
 #include "photos/Catalogue.h"
 #include "photos/TexturePool.h"
 #include "render/StripMath.h"
@@ -28,5 +29,7 @@ extern CAllocTex allocTex;
 
 // Sets up the catalogue from the photo folder and sizes the texture slots to L. A folder
 // with fewer than L photos is recorded under ERRORMSG in the settings file, unless pictures
-// waiting to be imported will make up the number: the shows then wait for them.
-bool setUpCatalogue(CAllocTex& core);
+// waiting to be imported will make up the number: the shows then wait for them. A library
+// is searched in the background: its catalogue starts empty and its shows wait. On failure
+// `why`, when given, receives the cause.
+bool setUpCatalogue(CAllocTex& core, ShortageReport* why = nullptr);

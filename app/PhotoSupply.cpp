@@ -5,13 +5,14 @@
 #include "app/GivenUpImports.h"
 #include "photos/CatalogueRefresh.h"
 #include "photos/DerivedCache.h"
-#include "photos/LibraryPlan.h"
+#include "photos/LibraryLook.h"
 #include "photos/ConvertNewPhotos.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "settings/CIniFile.h"
 
 #include <QFileSystemWatcher>
+#include <QtGlobal>
 #include <QTimer>
 
 #include <algorithm>
@@ -23,6 +24,9 @@
 #include <mutex>
 #include <thread>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #ifdef __linux__
 #include <sys/resource.h>
 #include <unistd.h>
@@ -43,6 +47,14 @@ constexpr int kCoalesceMs = 300;
 constexpr std::size_t kMostWatches = 2048;
 // The longest the end of the program waits for a cancelled import.
 constexpr std::chrono::milliseconds kStopWait{1000};
+// A library never searched before is first looked at for this many batches' pictures only:
+// they are imported first, so that a show is possible while the rest is searched.
+constexpr std::size_t kQuickLookBatches = 4;
+// How often the worker checks that a library's folders are still there, or back: a drive
+// unplugged or a share gone sends no folder event.
+constexpr std::chrono::seconds kRootCheck{5};
+// While a long import goes on, the photos it made join the catalogue this often.
+constexpr std::chrono::seconds kShareEvery{20};
 
 int64_t nowNs() {
     timespec now;
@@ -65,13 +77,23 @@ void yieldToOtherWork() {
 struct PhotoSupply::Work {
     Work(PhotoSupplySetup setupIn, PhotoSupply* ownerIn)
         : setup(std::move(setupIn)), log(setup.logPath), givenUp(setup.givenUpPath),
-          owner(ownerIn) {}
+          owner(ownerIn) {
+        if (setup.library)
+            library.emplace(
+                LibraryLookSetup{setup.roots, setup.exclusions, setup.exclusionText, setup.target});
+    }
 
     void run();
     void scanOnce(std::unique_lock<std::mutex>& lock);
-    // The plan of what the folder or library needs now; a library's folders go to
-    // `folders`, to be watched.
-    ImportPlan look(std::vector<std::string>& folders);
+    // The plan of what the folder or library needs now; what it found goes to `report`,
+    // a library's folders to `folders`, to be watched.
+    ImportPlan look(std::vector<std::string>& folders, LookReport& report);
+    // Pictures that failed, as they are now.
+    std::size_t unreadableNow() const;
+    // Which of a library's folders are there now (none for the program's own folder).
+    std::vector<bool> rootsPresent() const;
+    // Hands the report to the supply on its thread (under `mutex`).
+    void publish(LookReport report);
     // Drops cache entries used longest ago (not the pinned batch, not what this look made
     // since `lookStart`) until one more fits; false when it still does not.
     bool makeRoom(int64_t& cacheHolds, int64_t entryBytes, int64_t lookStart);
@@ -84,6 +106,7 @@ struct PhotoSupply::Work {
     }
 
     const PhotoSupplySetup setup;
+    std::optional<LibraryLooker> library;
     ImportLog log;
     GivenUpImports givenUp;
     PhotoSupply* const owner;
@@ -100,10 +123,24 @@ struct PhotoSupply::Work {
     std::map<std::string, FileStamp> failed;
     // The cache entries of the batch a show is about to build: never dropped for room.
     std::set<std::string> pinned;
+    // Library folders the watch saw change since the last look: listed again.
+    std::set<std::string> changedFolders;
+    std::vector<bool> rootsSeen; // rootsPresent() at the last look
 };
 
+namespace {
+
+// A library's folders are at least the photo folder itself.
+PhotoSupplySetup withRoots(PhotoSupplySetup setup) {
+    if (setup.library && setup.roots.empty())
+        setup.roots = {setup.folder};
+    return setup;
+}
+
+} // namespace
+
 PhotoSupply::PhotoSupply(PhotoSupplySetup setup)
-    : setup_(std::move(setup)), work_(std::make_shared<Work>(setup_, this)) {}
+    : setup_(withRoots(std::move(setup))), work_(std::make_shared<Work>(setup_, this)) {}
 
 PhotoSupply::~PhotoSupply() {
     stop();
@@ -118,7 +155,8 @@ void PhotoSupply::start() {
     coalesce_ = new QTimer(this);
     coalesce_->setSingleShot(true);
     coalesce_->setInterval(kCoalesceMs);
-    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { noteFolderChanged(); });
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this,
+            [this](const QString& folder) { noteFolderChanged(folder.toStdString()); });
     connect(coalesce_, &QTimer::timeout, this, [this] { requestScan(); });
     std::thread([work = work_] { work->run(); }).detach();
     started_ = true;
@@ -157,7 +195,11 @@ bool PhotoSupply::settled() const {
     return !work_->busy && !work_->scanRequested;
 }
 
-void PhotoSupply::noteFolderChanged() {
+void PhotoSupply::noteFolderChanged(const std::string& folder) {
+    {
+        const std::lock_guard<std::mutex> lock(work_->mutex);
+        work_->changedFolders.insert(folder);
+    }
     catalogueStale_ = true;
     bmpsWaiting_ = setup_.convertBmps;
     coalesce_->start();
@@ -220,32 +262,116 @@ ShowSupply PhotoSupply::prepareShow(CAllocTex& core) {
     }
     if (bmpsWaiting_)
         convertNewBmps();
-    if (catalogueStale_) {
-        catalogueStale_ = false;
-        for (const std::string& name : madeAgain_)
-            core.catalogue.setAside.erase(name);
-        madeAgain_.clear();
-        refreshCatalogue(core.catalogue, core.settings, core.catalogue.setAside);
-        core.pool.textureSlots.resize(static_cast<std::size_t>(core.settings.L));
-    }
+    if (catalogueStale_)
+        refreshCatalogue(core);
     // A photo that failed to load may be a damaged cache entry: a look makes it again.
     if (core.catalogue.setAside.size() != setAsideSeen_) {
         setAsideSeen_ = core.catalogue.setAside.size();
         requestScan();
     }
-    if (core.catalogue.photoFiles.size() >= static_cast<std::size_t>(core.settings.L)) {
-        const PhotoCatalogue& catalogue = core.catalogue;
-        std::set<std::string> batch;
-        for (int32_t i = 0; i < core.settings.L; ++i) {
-            const auto at = static_cast<std::size_t>(catalogue.batchOffset + i);
-            if (at < catalogue.photoFiles.size())
-                batch.insert(catalogue.photoFiles[at]);
-        }
-        const std::lock_guard<std::mutex> lock(work_->mutex);
-        work_->pinned = std::move(batch);
+    // Photos of a library whose folders are all gone wait for them to come back.
+    const bool libraryGone = setup_.library && look_.rootsMissing;
+    if (!libraryGone &&
+        core.catalogue.photoFiles.size() >= static_cast<std::size_t>(core.settings.L)) {
+        pinBatch(core);
         return ShowSupply::Ready;
     }
+    if (setup_.library)
+        return ShowSupply::Waiting;
     return settled() && !bmpsWaiting_ ? ShowSupply::TooFew : ShowSupply::Waiting;
+}
+
+void PhotoSupply::joinDuringShow(CAllocTex& core) {
+    if (!setup_.library || !catalogueStale_)
+        return;
+    refreshCatalogue(core);
+    pinBatch(core);
+}
+
+void PhotoSupply::refreshCatalogue(CAllocTex& core) {
+    catalogueStale_ = false;
+    for (const std::string& name : madeAgain_)
+        core.catalogue.setAside.erase(name);
+    madeAgain_.clear();
+    if (setup_.library)
+        core.catalogue.libraryPhotos = look_.readyPhotos;
+    ::refreshCatalogue(core.catalogue, core.settings, core.catalogue.setAside);
+    core.pool.textureSlots.resize(static_cast<std::size_t>(core.settings.L));
+}
+
+void PhotoSupply::pinBatch(const CAllocTex& core) {
+    const PhotoCatalogue& catalogue = core.catalogue;
+    std::set<std::string> batch;
+    for (int32_t i = 0; i < core.settings.L; ++i) {
+        const auto at = static_cast<std::size_t>(catalogue.batchOffset + i);
+        if (at < catalogue.photoFiles.size())
+            batch.insert(catalogue.photoFiles[at]);
+    }
+    const std::lock_guard<std::mutex> lock(work_->mutex);
+    work_->pinned = std::move(batch);
+}
+
+void PhotoSupply::noteLook(LookReport report) {
+    look_ = std::move(report);
+    looked_ = true;
+    if (!setup_.library)
+        return;
+    catalogueStale_ = true;
+    const std::size_t ready = look_.readyPhotos.size();
+    qInfo("norvi: library: %zu pictures in %zu folders (%zu read, %zu from the index)%s; %zu "
+          "photos ready",
+          look_.pictures, look_.foldersSeen, look_.foldersRead,
+          look_.foldersSeen - std::min(look_.foldersSeen, look_.foldersRead),
+          look_.partial ? ", partial" : "", ready);
+    if (!showPossibleLogged_ && !look_.rootsMissing &&
+        ready >= static_cast<std::size_t>(setup_.batchSize)) {
+        showPossibleLogged_ = true;
+        qInfo("norvi: library: a show can start (%zu photos ready)", ready);
+    }
+    tellShortage(shortage(ready), false);
+}
+
+ShortageReport PhotoSupply::shortage(std::size_t ready) const {
+    ShortageReport report;
+    report.library = setup_.library;
+    report.folders = setup_.library ? setup_.roots : std::vector<std::string>{setup_.folder};
+    report.ready = ready;
+    report.unreadable = look_.unreadable;
+    const auto L = static_cast<std::size_t>(std::max(setup_.batchSize, 0));
+    // A library hears of its looks' ends; the program's folder asks the worker.
+    const bool moreComing = setup_.library ? !looked_ || look_.partial || look_.moreToCome ||
+                                                 (coalesce_ && coalesce_->isActive())
+                                           : !settled() || bmpsWaiting_;
+    if (setup_.library && looked_ && look_.rootsMissing)
+        report.cause = PhotoShortage::FolderMissing;
+    else if (ready >= L && L > 0)
+        report.cause = PhotoShortage::None;
+    else if (moreComing)
+        report.cause = PhotoShortage::Preparing;
+    else
+        report.cause = shortageOf(ready, look_.pictures, look_.unreadable, setup_.batchSize);
+    return report;
+}
+
+std::string PhotoSupply::shortageMessage(const ShortageReport& report) const {
+    const std::string text = shortageText(report, setup_.batchSize, setup_.logPath);
+    return report.library ? text : failedStartText(text);
+}
+
+void PhotoSupply::tellShortage(const ShortageReport& report, bool askedByUser) {
+    if (report.cause == PhotoShortage::None) {
+        toldCause_ = PhotoShortage::None;
+        toldText_.clear();
+        return;
+    }
+    // Imports under way are no cause to open a box unasked.
+    if (report.cause == PhotoShortage::Preparing && !askedByUser)
+        return;
+    if (askedByUser ? messages::isNoticeOpen(toldText_) : report.cause == toldCause_)
+        return;
+    toldCause_ = report.cause;
+    toldText_ = shortageMessage(report);
+    messages::notify(toldText_);
 }
 
 bool PhotoSupply::Work::triedBefore(const std::string& name, const FileStamp& stamp) const {
@@ -277,9 +403,22 @@ void PhotoSupply::Work::run() {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
         busy = scanRequested && !paused;
-        wake.wait(lock, [this] { return stopping || (scanRequested && !paused); });
+        const bool asked = wake.wait_for(lock, kRootCheck,
+                                         [this] { return stopping || (scanRequested && !paused); });
         if (stopping)
             break;
+        if (!asked) {
+            if (paused || !library)
+                continue;
+            // Not under the lock: a share that hangs must not hold up the program's side.
+            lock.unlock();
+            const std::vector<bool> present = rootsPresent();
+            lock.lock();
+            if (stopping)
+                break;
+            if (present == rootsSeen)
+                continue;
+        }
         scanRequested = false;
         busy = true;
         scanOnce(lock);
@@ -288,18 +427,60 @@ void PhotoSupply::Work::run() {
     wake.notify_all();
 }
 
-ImportPlan PhotoSupply::Work::look(std::vector<std::string>& folders) {
-    if (!setup.library)
-        return planImports(setup.folder, setup.target, nowNs(), kSettleNs);
-    LibraryScanOptions options;
-    options.keepGoing = [this] { return !cancel.load(); };
-    options.excludePatterns = setup.exclusions;
-    const LibraryScan scan = scanLibrary({setup.folder}, options);
-    std::set<std::string> seen{setup.folder};
-    for (const LibraryPicture& picture : scan.pictures)
-        seen.insert(platform::folderPart(picture.path));
-    folders.assign(seen.begin(), seen.end());
-    return planLibraryImports(scan, setup.target, nowNs(), kSettleNs);
+ImportPlan PhotoSupply::Work::look(std::vector<std::string>& folders, LookReport& report) {
+    if (!library) {
+        ImportPlan plan = planImports(setup.folder, setup.target, nowNs(), kSettleNs);
+        report.pictures = plan.wantedEntries.size() + plan.blocked.size() + plan.notFiles.size();
+        return plan;
+    }
+    std::set<std::string> changed;
+    {
+        const std::lock_guard<std::mutex> guard(mutex);
+        changed.swap(changedFolders);
+    }
+    const std::vector<bool> present = rootsPresent();
+    const std::size_t firstPictures =
+        library->searchedBefore()
+            ? SIZE_MAX
+            : kQuickLookBatches * static_cast<std::size_t>(std::max(setup.batchSize, 1));
+    LibraryLook found = library->look([this] { return !cancel.load(); }, firstPictures, changed);
+    folders = std::move(found.folders);
+    report.pictures = found.pictures;
+    report.foldersSeen = found.foldersSeen;
+    report.foldersRead = found.foldersRead;
+    report.rootsMissing = found.rootsMissing;
+    report.partial = found.partial;
+    const std::lock_guard<std::mutex> guard(mutex);
+    rootsSeen = present;
+    return std::move(found.plan);
+}
+
+std::vector<bool> PhotoSupply::Work::rootsPresent() const {
+    std::vector<bool> present;
+    if (library)
+        for (const std::string& root : setup.roots)
+            present.push_back(platform::isDirectory(root));
+    return present;
+}
+
+std::size_t PhotoSupply::Work::unreadableNow() const {
+    std::size_t count = 0;
+    for (const auto& [name, stamp] : failed) {
+        const std::string path = pathOf(name);
+        auto now = fileStamp(path);
+        if (!now)
+            now = entryStamp(path);
+        count += now && *now == stamp;
+    }
+    return count;
+}
+
+void PhotoSupply::Work::publish(LookReport report) {
+    if (stopping)
+        return;
+    QMetaObject::invokeMethod(
+        owner, [owner = owner, report = std::move(report)] { owner->noteLook(report); },
+        Qt::QueuedConnection);
 }
 
 bool PhotoSupply::Work::makeRoom(int64_t& cacheHolds, int64_t entryBytes, int64_t lookStart) {
@@ -324,7 +505,8 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
     bool lookAgain = false;
     std::vector<std::string> made;
     std::vector<std::string> folders;
-    const ImportPlan plan = look(folders);
+    LookReport report;
+    const ImportPlan plan = look(folders, report);
     // Photos the earlier way wrote beside the pictures go once seen; nothing else there is
     // touched.
     for (const std::string& leftover : plan.leftovers)
@@ -338,6 +520,29 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
         noteFailure(name, {ImportJobResult::NameTaken, ImportStatus::Ok});
     for (const std::string& name : plan.notFiles)
         noteFailure(name, {ImportJobResult::Failed, ImportStatus::CannotOpen});
+
+    // What is ready is shared before the imports and while they go on, so that a show need
+    // not wait for all of them: at once when a batch is there, then now and then.
+    std::vector<std::string> ready;
+    if (library)
+        ready = library->readyPhotos();
+    auto lastShared = std::chrono::steady_clock::now();
+    const auto share = [&](bool more) {
+        LookReport now = report;
+        for (const auto* list : {&ready, &made})
+            for (const std::string& entry : *list)
+                if (platform::fileExists(entry)) // room may have been made from it
+                    now.readyPhotos.push_back(entry);
+        now.unreadable = unreadableNow();
+        now.moreToCome = more;
+        lastShared = std::chrono::steady_clock::now();
+        const std::lock_guard<std::mutex> guard(mutex);
+        publish(std::move(now));
+    };
+    const std::size_t batch = static_cast<std::size_t>(std::max(setup.batchSize, 1));
+    if (library && !plan.toImport.empty())
+        share(true);
+    bool batchShared = ready.size() >= batch;
 
     // Entries made or used from now on are kept: room is made only from older ones, so a
     // cache too small for every picture is not filled over and over.
@@ -355,8 +560,12 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
         }
         const std::string path = pathOf(name);
         const auto stamp = fileStamp(path);
-        if (!stamp || triedBefore(name, *stamp))
+        if (!stamp)
             continue;
+        if (triedBefore(name, *stamp)) {
+            failed[name] = *stamp; // given up in an earlier run: counts as unreadable
+            continue;
+        }
         if (!makeRoom(cacheHolds, entryBytes, lookStart))
             break; // full of what is in use: the rest waits for room
         const ImportJobOutcome outcome =
@@ -370,6 +579,11 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
             made.push_back(cacheEntryPath(cache, path, *stamp, derivedFormOf(setup.target)));
             cacheHolds += entryBytes;
             changed = true;
+            if (library && ((!batchShared && ready.size() + made.size() >= batch) ||
+                            std::chrono::steady_clock::now() - lastShared > kShareEvery)) {
+                batchShared = true;
+                share(true);
+            }
             break;
         case ImportJobResult::Changing:
         case ImportJobResult::Cancelled:
@@ -388,7 +602,22 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
     for (const auto& [name, stamp] : failed)
         lookAgain |= now - stamp.mtimeNs < kRecentFailureNs;
 
+    // A quick first look is followed at once by the whole search.
+    const bool searchOn = report.partial;
+    {
+        std::unique_lock<std::mutex> guard(mutex);
+        const bool more = lookAgain || scanRequested || searchOn;
+        guard.unlock();
+        share(more);
+    }
+#ifdef __GLIBC__
+    // A look at a large library allocates and frees much: give it back to the system, so
+    // that the program in the tray stays small.
+    malloc_trim(0);
+#endif
     lock.lock();
+    if (searchOn && !stopping)
+        scanRequested = true;
     // Under the lock: once stop() has set `stopping`, the supply may be gone.
     if (changed && !stopping)
         QMetaObject::invokeMethod(
@@ -407,7 +636,7 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
     }
 }
 
-bool beginShowSupply(CAllocTex& core) {
+bool beginShowSupply(CAllocTex& core, bool askedByUser) {
     if (!photoSupply)
         return true;
     switch (photoSupply->prepareShow(core)) {
@@ -415,6 +644,9 @@ bool beginShowSupply(CAllocTex& core) {
         photoSupply->setPaused(true);
         return true;
     case ShowSupply::Waiting:
+        if (askedByUser || photoSupply->isLibrary())
+            photoSupply->tellShortage(photoSupply->shortage(core.catalogue.photoFiles.size()),
+                                      askedByUser);
         return false;
     case ShowSupply::TooFew:
         break;
@@ -422,7 +654,8 @@ bool beginShowSupply(CAllocTex& core) {
     if (!photoSupply->firstTooFewReport())
         return false;
     settingsFile.writeString("ERRORMSG", "画像ファイルが足りない");
-    messages::showMessage("初期化を失敗しました。");
+    messages::showMessage(
+        photoSupply->shortageMessage(photoSupply->shortage(core.catalogue.photoFiles.size())));
     requestQuit();
     return false;
 }
@@ -446,5 +679,8 @@ PhotoSupplySetup photoSupplySetup(const AppSettings& settings, const std::string
     setup.givenUpPath = givenUpListPath();
     setup.cacheLimitBytes = static_cast<int64_t>(settings.CACHEMB) << 20;
     setup.exclusions = exclusionPatterns(settings.EXCLUDE);
+    setup.exclusionText = settings.EXCLUDE;
+    setup.roots = {settings.photoFolderPath};
+    setup.batchSize = settings.L;
     return setup;
 }

@@ -6,10 +6,12 @@
 #include "photos/DerivedPhotos.h"
 #include "photos/ImportJob.h"
 #include "photos/PhotoImport.h"
+#include "app/PhotoShortage.h"
 
 #include <QObject>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -33,8 +35,24 @@ struct PhotoSupplySetup {
     ImportLimits limits;
     // What the cache of imported photos (target.cacheFolder) may hold.
     int64_t cacheLimitBytes = int64_t{1024} << 20;
-    // The user's patterns of library folders not to search.
+    // The user's patterns of library folders not to search, and the setting they came from.
     std::vector<std::string> exclusions;
+    std::string exclusionText;
+    // A library's folders: `folder` first, then the further ones.
+    std::vector<std::string> roots;
+    int32_t batchSize = 6; // L: the photos a show needs
+};
+
+// What one look at the folder or library found, for the program's side.
+struct LookReport {
+    std::vector<std::string> readyPhotos; // a library's photos ready in the cache, path order
+    std::size_t pictures = 0;             // pictures found (those that are no files included)
+    std::size_t unreadable = 0;           // pictures that could not be imported, as they are now
+    std::size_t foldersSeen = 0;
+    std::size_t foldersRead = 0; // of those, listed again (the others came from the index)
+    bool rootsMissing = false;   // not one of a library's folders is there
+    bool partial = false;        // a quick first look at a library never seen
+    bool moreToCome = false;     // the worker looks again (files settling, imports left)
 };
 
 enum class ShowSupply {
@@ -60,22 +78,39 @@ public:
     bool workLeftBehind() const;
     void setPaused(bool paused);
 
-    // Before a show: imports and changes since the last show join the catalogue.
+    // Before a show: imports and changes since the last show join the catalogue. A library
+    // is never TooFew: it waits for its photos (and its folders) instead.
     ShowSupply prepareShow(CAllocTex& core);
+    // Between two batches of a show: a library's photos made ready meanwhile join the
+    // catalogue, and the batch about to be built is kept in the cache.
+    void joinDuringShow(CAllocTex& core);
     // Nothing is waiting to be imported or looked at.
     bool settled() const;
     // True the first time only: the program ends once the too-few message is answered, and
     // a show asked for meanwhile (a monitor tick while the box is open) must not open
     // another box.
     bool firstTooFewReport() { return !std::exchange(tooFewReported_, true); }
+    bool isLibrary() const { return setup_.library; }
+
+    // Why a show cannot have its photos now (cause None when it can, or when more are on
+    // their way), for a catalogue holding `ready` photos.
+    ShortageReport shortage(std::size_t ready) const;
+    // The message for `report`; for the program's own folder it follows the start-up's.
+    std::string shortageMessage(const ShortageReport& report) const;
+    // A library's cause is told once, when it arises; again only when the user asks for a
+    // show while no box of it is open.
+    void tellShortage(const ShortageReport& report, bool askedByUser);
 
     // The state the worker thread shares with the supply; it lives as long as either.
     struct Work;
 
 private:
     void requestScan();
+    void noteLook(LookReport report);
+    void refreshCatalogue(CAllocTex& core);
+    void pinBatch(const CAllocTex& core);
     void convertNewBmps();
-    void noteFolderChanged();
+    void noteFolderChanged(const std::string& folder);
     void noteImported(const std::vector<std::string>& made);
     void watchFolders(const std::vector<std::string>& folders);
 
@@ -91,6 +126,13 @@ private:
     // to load gets another chance once it has been made again.
     std::set<std::string> madeAgain_;
 
+    // The last look's findings; a library's ready photos join the catalogue before a show.
+    LookReport look_;
+    bool looked_ = false;
+    bool showPossibleLogged_ = false;
+    PhotoShortage toldCause_ = PhotoShortage::None; // told once, until it goes
+    std::string toldText_;
+
     std::shared_ptr<Work> work_;
     bool started_ = false;
     bool waited_ = false; // stop() has waited for the worker once
@@ -101,10 +143,10 @@ private:
 extern PhotoSupply* photoSupply;
 
 // Before a show starts: true when it may start, imports then pause until endShowSupply.
-// While imports are still under way with fewer than L photos ready, false and nothing is
-// shown; when no more photos can come, the too-few failure of the start-up: ERRORMSG, the
-// message, and the program ends.
-bool beginShowSupply(CAllocTex& core);
+// While imports are still under way with fewer than L photos ready, false (a show asked for
+// by the user is told why). When no more photos can come, a library waits and says why
+// once; the program's own folder ends as at the start-up: ERRORMSG, the message, the end.
+bool beginShowSupply(CAllocTex& core, bool askedByUser = false);
 void endShowSupply();
 
 // Where the program's photo supply looks and what it writes, from the settings.

@@ -4,22 +4,25 @@
 #include "app/DisplayState.h"
 #include "app/PhotoSupply.h"
 #include "app/ShiftKeyWatch.h"
+#include "app/PhotoShortage.h"
 #include "app/TForm1.h"
 #include "photos/TextureBuilder.h"
+#include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgressLog.h"
 #include "render/CGL.h"
 #include "render/TForm3.h"
 #include "settings/CIniFile.h"
+#include "settings/ProgramFolder.h"
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QThread>
 #include <QTimer>
 
-namespace {
+#include <utility>
 
-const char* const tooFewPhotosMessage = "初期化を失敗しました。";
+namespace {
 
 const char* startFailureMessage(ShowStartResult result) {
     switch (result) {
@@ -27,43 +30,62 @@ const char* startFailureMessage(ShowStartResult result) {
         return "OpenGLの初期化(1)を失敗しました。";
     case ShowStartResult::NotPrepared:
         return "OpenGLの初期化(2)を失敗しました。";
-    case ShowStartResult::TooFewPhotos:
-        return tooFewPhotosMessage;
+    case ShowStartResult::TooFewPhotos: // told by tellTooFewPhotos
     case ShowStartResult::Started:
         break;
     }
     return nullptr;
 }
 
-// As at the start-up, the settings file keeps why the program ends.
-void recordTooFewPhotos() {
-    settingsFile.writeString("ERRORMSG", "画像ファイルが足りない");
-}
-
 } // namespace
+
+void TForm1::tellTooFewPhotos() {
+    const PhotoCatalogue& catalogue = core_.catalogue;
+    ShortageReport report;
+    report.cause = PhotoShortage::TooFew;
+    report.folders = photoSupply && photoSupply->isLibrary()
+                         ? photoSupply->shortage(0).folders
+                         : std::vector<std::string>{core_.settings.photoFolderPath};
+    report.library = core_.settings.photoLibrary;
+    report.ready = catalogue.photoFiles.size();
+    report.setAside = catalogue.setAside.size();
+    if (report.library) {
+        // A library waits for photos to take the place of those that could not be read.
+        if (photoSupply)
+            photoSupply->tellShortage(report, false);
+        return;
+    }
+    // As at the start-up, the settings file keeps why the program ends.
+    settingsFile.writeString("ERRORMSG", "画像ファイルが足りない");
+    messages::showMessage(failedStartText(
+        shortageText(report, core_.settings.L, platform::joinPath(programFolder(), "import.log"))));
+    requestQuit();
+}
 
 void TForm1::STARTDISPClick() {
     if (shiftKeyWatch.down)
         return;
-    requestShowStart();
+    requestShowStart(true);
 }
 
-void TForm1::requestShowStart() {
+void TForm1::requestShowStart(bool askedByUser) {
     // A show runs its own frame loop for as long as it lasts. Started inside a timer's
     // or a menu's handler it would keep that handler busy (and a Qt timer silent) for the
     // whole show, so it starts from the event loop instead.
+    showAskedByUser_ |= askedByUser;
     if (showStartPending_)
         return;
     showStartPending_ = true;
     QTimer::singleShot(0, this, [this] {
         showStartPending_ = false;
+        const bool asked = std::exchange(showAskedByUser_, false);
         if (displayState.state == DisplayStateValue::Idle && !quitRequested())
-            startShow();
+            startShow(asked);
     });
 }
 
-void TForm1::startShow() {
-    if (!beginShowSupply(core_))
+void TForm1::startShow(bool askedByUser) {
+    if (!beginShowSupply(core_, askedByUser))
         return;
     const AppSettings& s = core_.settings;
     core_.scene.fadeInPeak = 0;
@@ -77,9 +99,13 @@ void TForm1::startShow() {
     if (s.F3DIALOG == 1 && Form3)
         Form3->showOnTop(this);
     const ShowStartResult started = showRun_.begin(this);
+    if (started == ShowStartResult::TooFewPhotos) {
+        stopShow();
+        endShowSupply();
+        tellTooFewPhotos();
+        return;
+    }
     if (const char* failure = startFailureMessage(started)) {
-        if (started == ShowStartResult::TooFewPhotos)
-            recordTooFewPhotos();
         messages::showMessage(failure);
         releaseTextures(core_.pool);
         cgl.release();
@@ -143,9 +169,7 @@ void TForm1::runFrameLoop() {
     if (const std::optional<BuildResult> failure = showRun_.failure()) {
         stopShow();
         if (*failure == BuildResult::TooFewPhotos) {
-            recordTooFewPhotos();
-            messages::showMessage(tooFewPhotosMessage);
-            requestQuit();
+            tellTooFewPhotos();
         } else {
             messages::showMessage("テクスチャの作成を失敗しました。");
         }

@@ -2,6 +2,7 @@
 
 #include "app/CAllocTex.h"
 #include "app/DisplayState.h"
+#include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Platform.h"
 #include "platform/ProgressLog.h"
@@ -14,6 +15,21 @@
 #include <QWindow>
 
 #include <GL/gl.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+namespace {
+
+// A library's photo that is simply gone (its picture deleted, its folder unplugged, so its
+// cache entry dropped) is left out without a word; in the program's own folder a photo
+// that cannot be read is told, whatever the reason.
+bool isToldFailure(const AppSettings& settings, const std::string& name) {
+    return !settings.photoLibrary || platform::fileExists(name);
+}
+
+} // namespace
 
 ShowRun::ShowRun(CAllocTex& core, CGL& gl, PacingState& framePacing, FrameRate& rate,
                  std::function<void()> pumpEvents)
@@ -60,13 +76,18 @@ bool ShowRun::step() {
 
 BuildResult ShowRun::startBatch() {
     state_ = State::Building;
-    const std::size_t setAsideBefore = core_.catalogue.setAside.size();
+    const std::set<std::string> setAsideBefore = core_.catalogue.setAside;
     const BuildResult result = buildBatch(core_.pool, core_.catalogue, core_.settings, [this] {
         pumpEvents_();
         return state_ != State::Stopped;
     });
     // Once per build however many photos failed: the progress lines name each of them.
-    if (core_.catalogue.setAside.size() > setAsideBefore)
+    const bool someUnreadable =
+        std::any_of(core_.catalogue.setAside.begin(), core_.catalogue.setAside.end(),
+                    [&](const std::string& name) {
+                        return !setAsideBefore.count(name) && isToldFailure(core_.settings, name);
+                    });
+    if (someUnreadable)
         messages::notify("テクスチャの作成を失敗しました。");
     if (result != BuildResult::Built)
         return result;
@@ -79,6 +100,8 @@ BuildResult ShowRun::startBatch() {
 bool ShowRun::changeBatch() {
     core_.scene.batchDone = false;
     advanceBatch(core_.catalogue, core_.settings.L);
+    if (beforeNextBatch_)
+        beforeNextBatch_();
     releaseTextures(core_.pool);
     addProgressLine("描画停止");
     // Stored directly: the show's running time keeps counting from its first start.

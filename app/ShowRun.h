@@ -52,6 +52,11 @@ public:
     uint32_t pauseMs() const;
     // Why the last batch change ended the show; empty after a stop or while all is well.
     std::optional<BuildResult> failure() const { return failure_; }
+    // Called between batches, once the window has moved on and before the next is built:
+    // photos made ready meanwhile may join the catalogue there.
+    void setBeforeNextBatch(std::function<void()> beforeNextBatch) {
+        beforeNextBatch_ = std::move(beforeNextBatch);
+    }
 
 private:
     bool changeBatch();
@@ -62,6 +67,7 @@ private:
     PacingState& pacing_;
     FrameRate& rate_;
     std::function<void()> pumpEvents_;
+    std::function<void()> beforeNextBatch_;
     State state_ = State::Stopped;
     std::optional<BuildResult> failure_;
 };

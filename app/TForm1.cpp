@@ -4,6 +4,8 @@
 #include "app/Application.h"
 #include "app/CAllocTex.h"
 #include "app/DisplayState.h"
+#include "app/PhotoSupply.h"
+#include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/TrayHostWatch.h"
 #include "render/CGL.h"
@@ -14,6 +16,7 @@
 #include "render/PlacementKeys.h"
 #include "render/TForm3.h"
 #include "settings/CIniFile.h"
+#include "settings/ProgramFolder.h"
 #include "shell/ScriptLauncher.h"
 #include "shell/TrayMenuRules.h"
 #include "shell/TrayAnimation.h"
@@ -33,6 +36,10 @@ TForm1* Form1 = nullptr;
 TForm1::TForm1(AppContext& context)
     : core_(context.core), showRun_(context.core, cgl, pacing, frameRate) {
     Form1 = this;
+    showRun_.setBeforeNextBatch([this] {
+        if (photoSupply)
+            photoSupply->joinDuringShow(core_);
+    });
     // A StatusNotifier panel titles the tray item with the application name (Qt has no
     // title of its own for it). Set before any window exists, so that the windows' class
     // name, which Qt takes from it once, is the same in every run.
@@ -84,8 +91,10 @@ void TForm1::FormCreate() {
     setFramePosition(fit.place.rect.topLeft());
     setMinimumSize(fit.minimum);
 
-    if (!setUpCatalogue(core_)) {
-        messages::showMessage("初期化を失敗しました。");
+    ShortageReport why;
+    if (!setUpCatalogue(core_, &why)) {
+        messages::showMessage(failedStartText(
+            shortageText(why, s.L, platform::joinPath(programFolder(), "import.log"))));
         requestQuit();
         return;
     }

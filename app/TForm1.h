@@ -60,7 +60,8 @@ public:
     void N1Click();
     void N3Click();
     void N4Click();
-    void startShow();
+    // A show the user asked for (the menu) is told why it cannot start.
+    void startShow(bool askedByUser = false);
     void stopShow();
     // The quit command's part: the frame loop ends and the textures go; the window and the
     // context stay until the program's shutdown releases them.
@@ -70,9 +71,12 @@ public:
     // Gives up the single-instance lock if this instance holds it.
     void releaseInstanceMutex() { instanceMutex_.unlock(); }
     // Asks for a show to start from the event loop, outside the caller's handler.
-    void requestShowStart();
+    void requestShowStart(bool askedByUser = false);
     void capturePlacement(WindowPlacement& placement) const;
     void runFrameLoop();
+    // Photos that could not be read left fewer than L: a library waits and says so once,
+    // the program's own folder ends as at the start-up.
+    void tellTooFewPhotos();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -96,6 +100,7 @@ private:
     ShowRun showRun_;
     InstanceMutex instanceMutex_;
     bool showStartPending_ = false;
+    bool showAskedByUser_ = false;
     platform::TrayHostWatch* trayHosts_ = nullptr;
     TrayArrival trayArrival_;
     QTimer* trayLook_ = nullptr;

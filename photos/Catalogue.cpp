@@ -1,7 +1,6 @@
 #include "photos/Catalogue.h"
 
 #include "photos/CTexture.h"
-#include "photos/LibraryPlan.h"
 #include "photos/ShowPhotoList.h"
 
 #include <algorithm>
@@ -22,15 +21,12 @@ void shuffleFiles(std::vector<std::string>& list) {
 }
 
 bool listCataloguePhotos(const PhotoCatalogue& catalogue, const AppSettings& settings,
-                         std::vector<std::string>& list, std::size_t* libraryPictures) {
-    const DerivedForm form{settings.BMPWIDTH, settings.BMPHEIGHT, settings.ANG == 1};
+                         std::vector<std::string>& list) {
     if (settings.photoLibrary) {
-        const LibraryScan scan =
-            scanLibrary({settings.photoFolderPath}, scanExcluding(settings.EXCLUDE));
-        if (libraryPictures)
-            *libraryPictures = scan.pictures.size();
-        return listLibraryPhotos(scan, catalogue.cacheFolder, form, list);
+        list.insert(list.end(), catalogue.libraryPhotos.begin(), catalogue.libraryPhotos.end());
+        return !catalogue.libraryPhotos.empty();
     }
+    const DerivedForm form{settings.BMPWIDTH, settings.BMPHEIGHT, settings.ANG == 1};
     return listShowPhotos(settings.photoFolderPath, catalogue.cacheFolder, form, list);
 }
 
@@ -41,7 +37,7 @@ CatalogueResult setUpCatalogue(PhotoCatalogue& catalogue, const AppSettings& set
     // texture pool has one texture name per photo of a batch, maxTextures in all.
     if (L < 1 || L > maxTextures)
         return CatalogueResult::NoPhotos;
-    if (!listCataloguePhotos(catalogue, settings, catalogue.photoFiles, &catalogue.libraryPictures))
+    if (!listCataloguePhotos(catalogue, settings, catalogue.photoFiles))
         return CatalogueResult::NoPhotos;
     if (settings.RANDOMDISP == 1)
         shuffleFiles(catalogue.photoFiles);

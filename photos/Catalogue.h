@@ -20,15 +20,15 @@ struct PhotoCatalogue {
     std::set<std::string> setAside;
     // Where imported pictures' photos are (DerivedCache.h); empty: only ".dat" photos.
     std::string cacheFolder;
-    // A library's pictures at the last set-up, imported or not: the photos still to come.
-    std::size_t libraryPictures = 0;
+    // A library's photos ready in the cache, in path order, as its last search in the
+    // background found them (listLibraryPhotos): a library is never searched here.
+    std::vector<std::string> libraryPhotos;
 };
 
-// The catalogue's photos: of a library in path order (LibraryPlan.h), of the program's
-// folder in the folder's order (ShowPhotoList.h).
-// `libraryPictures`, when given, receives how many pictures a library's search found.
+// The catalogue's photos: of a library those its search last found ready, of the program's
+// folder what the folder lists now, in its order (ShowPhotoList.h).
 bool listCataloguePhotos(const PhotoCatalogue& catalogue, const AppSettings& settings,
-                         std::vector<std::string>& list, std::size_t* libraryPictures = nullptr);
+                         std::vector<std::string>& list);
 
 // One element of the shuffle.
 struct TUPLE {

@@ -7,6 +7,7 @@
 
 #include "photos/DerivedPhotos.h" // FileStamp, isImportableName
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ struct LibraryScanOptions {
     // Asked before each folder is entered; false stops the scan (complete = false).
     std::function<bool()> keepGoing;
     std::size_t maxDepth = 64; // folders deeper than this (the root is 0) are not entered
+    // The search stops once this many pictures are found (complete = false). Each folder's
+    // entries are taken in path order, so these are the library's first pictures by path:
+    // a quick first look at a library never searched before.
+    std::size_t stopAfterPictures = SIZE_MAX;
 };
 
 struct LibraryScan {

@@ -129,6 +129,17 @@ void removeLeftovers(const std::string& path) {
     }
 }
 
+// Writes the bytes beside `path` as a file of `mode` and renames it over `path`.
+bool replaceFile(const std::string& path, const std::string& bytes, mode_t mode) {
+    PendingFile file;
+    if (!writePending(path, bytes, mode, file) || !nameTemporarily(path, bytes, mode, file) ||
+        ::rename(file.named.c_str(), path.c_str()) != 0)
+        return false;
+    file.named.clear();
+    removeLeftovers(path);
+    return true;
+}
+
 } // namespace
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes) {
@@ -137,14 +148,11 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes) {
     // A read-only settings file stays as the user made it.
     if (exists && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
         return false;
-    const mode_t mode = exists ? (old.st_mode & 07777) : 0644;
-    PendingFile file;
-    if (!writePending(path, bytes, mode, file) || !nameTemporarily(path, bytes, mode, file) ||
-        ::rename(file.named.c_str(), path.c_str()) != 0)
-        return false;
-    file.named.clear();
-    removeLeftovers(path);
-    return true;
+    return replaceFile(path, bytes, exists ? (old.st_mode & 07777) : 0644);
+}
+
+bool writePrivateFileAtomically(const std::string& path, const std::string& bytes) {
+    return replaceFile(path, bytes, 0600);
 }
 
 bool createFile(const std::string& path, const std::string& bytes, unsigned mode) {

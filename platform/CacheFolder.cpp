@@ -68,6 +68,19 @@ int openPrivateCacheFolder(std::string& path, std::string& reason) {
     return fd;
 }
 
+bool makePrivateFolder(const std::string& given) {
+    std::string path = given;
+    // "folder/" would follow a link named folder.
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    if (path.size() < 2 || path[0] != '/')
+        return false;
+    makeFolders(path);
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 std::string privateCacheSubfolder(const std::string& name) {
     std::string folder;
     std::string reason;

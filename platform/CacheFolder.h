@@ -21,6 +21,11 @@ std::string cacheFolderPath();
 // otherwise.
 int openPrivateCacheFolder(std::string& path, std::string& reason);
 
+// Makes the absolute folder `path` and its missing parents for the user alone (0700), and
+// checks the folder itself as the cache folder is checked: a real folder (not a link) of
+// this user that no one else may write to. False when it is anything else.
+bool makePrivateFolder(const std::string& path);
+
 // The folder `name` inside the cache folder, made and checked the same way; empty when
 // either cannot be used.
 std::string privateCacheSubfolder(const std::string& name);

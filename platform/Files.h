@@ -46,6 +46,9 @@ std::optional<std::string> readFile(const std::string& path, std::size_t maxByte
 // for a file the user may not write. Removes what writers of `path` killed before they
 // finished have left behind.
 bool writeFileAtomically(const std::string& path, const std::string& bytes);
+// The same for a file of the user's alone: it is 0600 from its first byte on, whatever
+// was at `path` before (a link there is replaced, not followed).
+bool writePrivateFileAtomically(const std::string& path, const std::string& bytes);
 // Creates `path` holding `bytes` with permissions `mode`: there complete, or not there at
 // all, whenever the process dies; the bytes reach the disk before the name appears. Never
 // replaces: false when something is at `path` already.

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWindow>
 
+#include <algorithm>
 #include <vector>
 
 namespace messages {
@@ -81,6 +82,14 @@ void notify(const std::string& text) {
     box->show();
     box->raise();
     box->activateWindow();
+}
+
+bool isNoticeOpen(const std::string& text) {
+    const QString wanted = q(text);
+    return std::any_of(openNotices.begin(), openNotices.end(),
+                       [&](const QPointer<QMessageBox>& box) {
+                           return box && box->isVisible() && box->text() == wanted;
+                       });
 }
 
 bool askYesNo(const std::string& text, const std::string& caption) {

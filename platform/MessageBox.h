@@ -14,6 +14,8 @@ void showMessage(const std::string& text);
 // Shows `text` with an OK button above every window and returns at once, so that a running
 // show goes on while it is open. Through the presenter's `show` when one is installed.
 void notify(const std::string& text);
+// A notice of `text` from `notify` is still open on the screen (never with a presenter).
+bool isNoticeOpen(const std::string& text);
 // Asks `text` with Yes and No buttons under `caption`; true on Yes.
 bool askYesNo(const std::string& text, const std::string& caption);
 

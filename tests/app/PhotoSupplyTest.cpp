@@ -329,7 +329,8 @@ TEST_F(PhotoSupplyTest, RoomIsMadeFromTheOldestEntriesButNeverFromTheBatchInUse)
 }
 
 // With fewer photos than a batch and nothing more to come the program ends once the box
-// is answered; a show asked for while it is open (the monitor ticks on) opens no second.
+// (which says why, naming the folder) is answered; a show asked for while it is open (the
+// monitor ticks on) opens no second.
 TEST_F(PhotoSupplyTest, TooFewPhotosAreToldOnceWhileTheBoxIsOpen) {
     std::filesystem::remove(slow);
     PhotoSupply supply(setup(300));
@@ -344,7 +345,10 @@ TEST_F(PhotoSupplyTest, TooFewPhotosAreToldOnceWhileTheBoxIsOpen) {
     int boxes = 0;
     bool startedMeanwhile = true;
     messages::setPresenter({[&](const std::string& text) {
-                                EXPECT_EQ(text, "初期化を失敗しました。");
+                                EXPECT_EQ(text, "初期化を失敗しました。\n写真のフォルダ「" +
+                                                    photos +
+                                                    "」に写真が見つかりません。探す写真: .dat と "
+                                                    "JPEG, PNG, WebP, TIFF, GIF, HEIC/HEIF, BMP。");
                                 if (++boxes == 1)
                                     startedMeanwhile = beginShowSupply(core);
                             },
@@ -356,6 +360,82 @@ TEST_F(PhotoSupplyTest, TooFewPhotosAreToldOnceWhileTheBoxIsOpen) {
     EXPECT_EQ(boxes, 1);
     EXPECT_FALSE(startedMeanwhile);
     resetQuitRequest();
+}
+
+// A library's shows wait instead of ending: each cause is told once as it arises, naming
+// the library (and the import log for pictures that cannot be read), and again only when
+// the user asks for a show.
+TEST_F(PhotoSupplyTest, ALibraryOfUnreadablePicturesSaysSoOnceAndWaits) {
+    std::filesystem::remove(slow);
+    std::filesystem::create_directories(photos + "/2023/07");
+    for (const char* name : {"/a.jpg", "/2023/b.png", "/2023/07/c.jpg"}) {
+        testsupport::writeBytes(photos + name, "not a picture at all");
+        makeOld(photos + name);
+    }
+    PhotoSupplySetup library = setup(60'000);
+    library.library = true;
+    library.batchSize = 2;
+    std::vector<std::string> boxes;
+    messages::setPresenter({[&](const std::string& text) { boxes.push_back(text); }, {}});
+    PhotoSupply supply(library);
+    photoSupply = &supply;
+    supply.start();
+    ASSERT_TRUE(waitFor([&] { return !boxes.empty() && supply.settled(); }));
+    const std::string expected = "写真のフォルダ「" + photos +
+                                 "」の画像をどれも読み込めませんでした（3枚）。理由は「" +
+                                 std::string(folder / "import.log") + "」に書いてあります。";
+    EXPECT_EQ(boxes, std::vector<std::string>{expected});
+
+    CAllocTex core;
+    core.settings.L = 2;
+    core.settings.photoLibrary = true;
+    core.settings.photoFolderPath = photos;
+    EXPECT_FALSE(beginShowSupply(core)); // a monitor tick: nothing more to say
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(beginShowSupply(core, true)); // the menu's show: told again
+    EXPECT_EQ(boxes, (std::vector<std::string>{expected, expected}));
+    EXPECT_FALSE(quitRequested());
+    messages::setPresenter({});
+    photoSupply = nullptr;
+}
+
+// A library whose folder goes away (a drive unplugged) keeps its photos in the cache, says
+// once that it waits, and shows again once the folder is back.
+TEST_F(PhotoSupplyTest, ALibraryThatGoesAwayIsWaitedForAndShowsAgainWhenBack) {
+    writePictures(3);
+    PhotoSupplySetup library = setup(60'000);
+    library.library = true;
+    library.batchSize = 2;
+    std::vector<std::string> boxes;
+    messages::setPresenter({[&](const std::string& text) { boxes.push_back(text); }, {}});
+    PhotoSupply supply(library);
+    photoSupply = &supply;
+    supply.start();
+    CAllocTex core;
+    core.settings.L = 2;
+    core.settings.photoLibrary = true;
+    core.settings.photoFolderPath = photos;
+    core.catalogue.cacheFolder = cache;
+    ASSERT_TRUE(waitFor([&] {
+        return supply.prepareShow(core) == ShowSupply::Ready &&
+               core.catalogue.photoFiles.size() == 3 && supply.settled();
+    }));
+
+    const std::string away = folder / "away";
+    std::filesystem::rename(photos, away);
+    ASSERT_TRUE(waitFor([&] { return !boxes.empty(); }));
+    EXPECT_EQ(boxes, std::vector<std::string>{"写真のフォルダ「" + photos +
+                                              "」が見つかりません。フォルダが戻るまで待ちます。"});
+    EXPECT_EQ(supply.prepareShow(core), ShowSupply::Waiting);
+    EXPECT_EQ(cacheEntries(), 3u); // kept for its return
+
+    std::filesystem::rename(away, photos);
+    ASSERT_TRUE(waitFor([&] { return supply.prepareShow(core) == ShowSupply::Ready; }));
+    EXPECT_EQ(core.catalogue.photoFiles.size(), 3u);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(quitRequested());
+    messages::setPresenter({});
+    photoSupply = nullptr;
 }
 
 TEST(GivenUpImportsTest, TheListIsPrivateAndForgetsFilesThatChanged) {

@@ -214,6 +214,24 @@ TEST_F(ShowRunTest, BadPhotosInTheNextBatchAreToldOnceAndTheShowGoesOn) {
     EXPECT_TRUE(run.step());
 }
 
+// A library's photo whose picture went away (its cache entry dropped) is left out without
+// a word; one that is there but cannot be read is told as anywhere.
+TEST_F(ShowRunTest, ALibraryPhotoThatIsGoneIsLeftOutWithoutANotice) {
+    core.settings.photoLibrary = true;
+    for (std::string& name : core.catalogue.photoFiles)
+        name = folder / name;
+    breakPhoto(2);
+    ASSERT_EQ(run.startBatch(), BuildResult::Built);
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(core.catalogue.setAside, std::set<std::string>{folder / photoName(2)});
+
+    run.requestStop();
+    releaseTextures(core.pool);
+    testsupport::writeBytes(folder / photoName(4), "damaged");
+    ASSERT_EQ(run.startBatch(), BuildResult::Built);
+    EXPECT_EQ(notices, std::vector<std::string>{textureFailed});
+}
+
 TEST_F(ShowRunTest, TooFewGoodPhotosEndTheShow) {
     drawFirstBatch();
     for (int n : {0, 6, 7, 8, 9, 10, 11})

@@ -1,9 +1,9 @@
-"""Why a photo folder gives no show, as the program's box words it: the words a box must
+"""Why a photo library gives no show, as the program's box words it: the words a box must
 hold and the words of the other causes it must not, checked by substring, so that the
 sentences around them may be worded anew.
 
 A library (an absolute or "~/" BMPFOLDER) says its cause in a box of its own and waits in
-the tray; the program's own folder ends with INIT_FAILED, the cause on the next line.
+the tray; only the program's own folder ends, with INIT_FAILED.
 """
 
 from dataclasses import dataclass
@@ -32,8 +32,7 @@ class Cause:
 
 
 def _folder(root):
-    # The program's own folder is checked without its spelling of the path.
-    return f"写真のフォルダ「{root}」" if root is not None else "」"
+    return f"写真のフォルダ「{root}」"
 
 
 def _cause(mark, words, absent=()):
@@ -55,23 +54,8 @@ def none_readable(root, count, log):
 
 def too_few(root, shown, needed, unreadable=0, log=None):
     """Fewer than a show needs; with `unreadable`, the pictures that could not be imported
-    are counted too, and import.log (`log`, unless None) named; with None they are not
-    looked for either way."""
+    are counted too, and import.log (`log`) named."""
     words = [f"{_folder(root)}で{TOO_FEW}{shown}枚です", f"1回の表示に{needed}枚必要です"]
-    if unreadable is None:
-        return _cause(TOO_FEW, words)
     if not unreadable:
         return _cause(TOO_FEW, words, [UNREADABLE])
-    words.append(f"{UNREADABLE}{unreadable}枚あります")
-    if log is not None:
-        words.append(f"「{log}」")
-    return _cause(TOO_FEW, words)
-
-
-def init_failure_problems(text, cause):
-    """What is wrong with the box of the program's own folder that cannot show: the first
-    line is INIT_FAILED, and the lines after it, when there are any, are `cause`."""
-    first, _, rest = text.partition("\n")
-    if first != INIT_FAILED:
-        return [f"begins {first!r}, not {INIT_FAILED!r}"]
-    return cause.problems(rest) if rest else []
+    return _cause(TOO_FEW, [*words, f"{UNREADABLE}{unreadable}枚あります", f"「{log}」"])

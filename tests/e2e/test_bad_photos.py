@@ -13,11 +13,11 @@ import solid_photos
 from accessibility import GLib, Role, State
 from broken_photos import BROKEN, GOOD, scrambled
 from desktop import POLL_SECONDS
-from library_causes import INIT_FAILED, init_failure_problems, too_few
 from norvi_case import TEMPORARY_PHOTO, NorviTestCase
 from show_view import START, ShowWindows, memo_lines
 
 TEXTURE_FAILED = "テクスチャの作成を失敗しました。"
+INIT_FAILED = "初期化を失敗しました。"
 TOO_FEW = "画像ファイルが足りない"
 DRAWING = "描画開始"
 STOPPED = "描画停止"
@@ -109,26 +109,16 @@ class BadPhotosTest(NorviTestCase):
         menu = self.desktop.open_tray_menu(norvi)
         self.desktop.choose(menu, START)
 
-    def wait_for_notice(self, norvi, text, lines_seen, cause=None):
-        """Waits for a box with `text` (or, with `cause`, one that begins with it and may
-        have that cause on the lines after it), collecting every info panel line seen
-        meanwhile into `lines_seen` (the panel scrolls: a line stays for a batch or so)."""
-        def told(box):
-            if cause is None:
-                return box.text == text
-            return box.text.startswith(text) and not init_failure_problems(box.text, cause)
-
+    def wait_for_notice(self, norvi, text, lines_seen):
+        """Waits for a box with `text`, collecting every info panel line seen meanwhile
+        into `lines_seen` (the panel scrolls: a line stays for a batch or so)."""
         def shown():
             if norvi.poll() is not None:
                 raise AssertionError(f"norvi ended ({norvi.returncode}):\n"
                                      f"{self.desktop.program_log(norvi)}")
             lines_seen.update(memo_lines(norvi.pid) or [])
-            return [box for box in shown_alerts(norvi.pid) if told(box)]
-        try:
-            return self.desktop._wait(shown, f"the message {text}", SHOW_TIMEOUT)[0]
-        except AssertionError as failure:
-            texts = [box.text for box in shown_alerts(norvi.pid)] if norvi.poll() is None else []
-            raise AssertionError(f"{failure}; the boxes shown: {texts}") from None
+            return [box for box in shown_alerts(norvi.pid) if box.text == text]
+        return self.desktop._wait(shown, f"the message {text}", SHOW_TIMEOUT)[0]
 
     def assert_above_display(self, box_text):
         """The box stands above the display window in the X stacking order."""
@@ -261,11 +251,13 @@ class BadPhotosTest(NorviTestCase):
         self.norvi = norvi = self.start_quick()
         self.start_show(norvi)
         lines = set()
-        box = self.wait_for_notice(norvi, INIT_FAILED, lines,
-                                   cause=too_few(None, L - 1, L, unreadable=None))
+        # The box says why: five photos left of the six a show needs, one unreadable.
+        too_few = (f"{INIT_FAILED}\n写真のフォルダ「{self.folder.photo_folder}」で表示できる写真は"
+                   f"{L - 1}枚です。1回の表示に{L}枚必要です。表示中に読み込めなかった写真が1枚あります。")
+        box = self.wait_for_notice(norvi, too_few, lines)
         texts = [shown.text for shown in shown_alerts(norvi.pid)]
         self.assertIn(TEXTURE_FAILED, texts)
-        self.assert_above_display_or_gone(INIT_FAILED)
+        self.assert_above_display_or_gone(too_few)
         self.assertEqual(self.folder.setting("ERRORMSG"), TOO_FEW)
         box.press("OK")
         self.assertEqual(self.desktop.wait_for_exit(norvi), 0)

@@ -15,7 +15,6 @@ import unittest
 
 from broken_photos import BROKEN, GOOD, scrambled
 from dialogs import shown_dialog
-from library_causes import init_failure_problems, too_few
 from norvi_case import NorviTestCase
 from show_view import START, memo_lines
 
@@ -23,6 +22,7 @@ QUIT = "アプリケーションの終了(&Q)"
 SETTING = "設定(&S)"
 ASK_QUIT = "ノルビ(Norvi.exe)を終了します。"
 ASK_STARTUP = "スタートアップにノルビ(Norvi.exe)を登録しますか？"
+TOO_FEW_FAILED = "初期化を失敗しました。"
 SETTINGS_BROKEN = "設定ファイルがないか、壊れています。"
 STARTED = "描画開始"
 TITLE = "ノルビ(norvi.exe)"
@@ -87,9 +87,10 @@ class SignalTest(NorviTestCase):
         self.desktop.choose(self.desktop.open_tray_menu(norvi), START)
         # The broken photo is set aside; five good ones are too few for a batch of six.
         box = self.desktop.wait_for_message(norvi, timeout=TIMEOUT)
-        # The cause may follow on the next line.
-        cause = too_few(None, 5, FAILING_SHOW["L"], unreadable=None)
-        self.assertEqual(init_failure_problems(box.text, cause), [], box.text)
+        # The box says why, naming the folder.
+        self.assertEqual(box.text, f"{TOO_FEW_FAILED}\n写真のフォルダ「{self.folder.photo_folder}」"
+                         "で表示できる写真は5枚です。1回の表示に6枚必要です。"
+                         "表示中に読み込めなかった写真が1枚あります。")
         return True
 
     def start_placed(self, **settings):

@@ -3,11 +3,11 @@
 import os
 import unittest
 
-from library_causes import init_failure_problems, too_few
 from norvi_case import NorviTestCase
 
 SETTINGS_BROKEN = "設定ファイルがないか、壊れています。"
 ALREADY_RUNNING = "ノルビ(Norvi.exe)はすでに起動しています。"
+INIT_FAILED = "初期化を失敗しました。"
 TOO_FEW_PHOTOS = "画像ファイルが足りない"
 
 
@@ -45,10 +45,9 @@ class StartupTest(NorviTestCase):
         self.folder.set_settings(FIRST=0, ANGSW=1, L=6)
         self.folder.keep_photos(3)
         norvi = self.start_norvi()
-        box = self.desktop.wait_for_message(norvi)
-        # The cause may follow on the next line: three photos, none unreadable.
-        self.assertEqual(init_failure_problems(box.text, too_few(None, 3, 6)), [], box.text)
-        self.desktop.answer(box, "OK")
+        # The box says why, naming the folder.
+        self.expect_message(norvi, f"{INIT_FAILED}\n写真のフォルダ「{self.folder.photo_folder}」"
+                                   "で表示できる写真は3枚です。1回の表示に6枚必要です。")
         self.desktop.wait_for_exit(norvi)
 
         self.assertEqual(self.folder.setting("ERRORMSG"), TOO_FEW_PHOTOS)

@@ -80,6 +80,9 @@ TEST_F(ShowPhotoListTest, DatPhotosAndReadyPicturesInTheFoldersOrder) {
     ASSERT_TRUE(listShowPhotos(folder.path, cache.path, form, listed));
     EXPECT_EQ(listed, expected);
 
+    // The search runs in the background; the catalogue takes what it found ready.
+    ASSERT_TRUE(
+        listLibraryPhotos(scanLibrary({folder.path}), cache.path, form, catalogue.libraryPhotos));
     settings.RANDOMDISP = 0;
     ASSERT_EQ(setUpCatalogue(catalogue, settings), CatalogueResult::Ready);
     EXPECT_EQ(catalogue.photoFiles, expected);
@@ -120,6 +123,9 @@ TEST_F(ShowPhotoListTest, ALibraryShowsItsReadyPicturesInPathOrder) {
     const std::vector<std::string> expected{entryFor("2023/07 Kyoto/c.png"),
                                             entryFor("2023/07 Kyoto/f.jpg"), entryFor("2023/a.jpg"),
                                             entryFor("b.jpg")};
+    // The search runs in the background; the catalogue takes what it found ready.
+    ASSERT_TRUE(
+        listLibraryPhotos(scanLibrary({folder.path}), cache.path, form, catalogue.libraryPhotos));
     settings.RANDOMDISP = 0;
     ASSERT_EQ(setUpCatalogue(catalogue, settings), CatalogueResult::Ready);
     EXPECT_EQ(catalogue.photoFiles, expected);

@@ -1,5 +1,6 @@
 // Files written whole or not at all: the settings file's rewrite and the creation of a
 // converted photo, also when the writing process is killed at any moment.
+#include "platform/CacheFolder.h"
 #include "platform/Files.h"
 #include "tests/support/TempFolder.h"
 
@@ -120,6 +121,47 @@ TEST(AtomicFilesTest, CreateFileNeverReplacesWhatIsThere) {
     EXPECT_FALSE(fs::exists(dir / "nowhere"));
     EXPECT_EQ(namesIn(dir.path), (std::set<std::string>{"dangling.dat", "file.dat", "folder.dat"}));
     EXPECT_FALSE(platform::createFile(dir / "missing/a.dat", "new"));
+}
+
+TEST(AtomicFilesTest, PrivateWriteIsForTheUserAloneWhateverWasThere) {
+    TempFolder dir;
+    writeBytes(dir / "open.index", "old");
+    fs::permissions(dir / "open.index", fs::perms(0644));
+    writeBytes(dir / "target", "not to be touched");
+    fs::create_symlink(dir / "target", dir / "link.index");
+    for (const char* name : {"open.index", "link.index", "new.index"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(platform::writePrivateFileAtomically(dir / name, "new"));
+        EXPECT_EQ(readBytes(dir / name), "new");
+        const auto status = fs::symlink_status(dir / name);
+        EXPECT_EQ(status.type(), fs::file_type::regular);
+        EXPECT_EQ(status.permissions() & fs::perms::all, fs::perms(0600));
+    }
+    EXPECT_EQ(readBytes(dir / "target"), "not to be touched");
+    EXPECT_EQ(namesIn(dir.path),
+              (std::set<std::string>{"link.index", "new.index", "open.index", "target"}));
+    EXPECT_FALSE(platform::writePrivateFileAtomically(dir / "missing/a.index", "new"));
+}
+
+// Mode bits and owners, not access: the checks hold for root as for anyone.
+TEST(PrivateFolderTest, MadeForTheUserAloneAndRefusedWhereOthersCouldWrite) {
+    TempFolder dir;
+    EXPECT_TRUE(platform::makePrivateFolder(dir / "cache/norvi/libraries/"));
+    for (const char* made : {"cache", "cache/norvi", "cache/norvi/libraries"})
+        EXPECT_EQ(fs::status(dir / made).permissions() & fs::perms::all, fs::perms(0700)) << made;
+    EXPECT_TRUE(platform::makePrivateFolder(dir / "cache/norvi/libraries"));
+
+    fs::create_directory(dir / "shared");
+    fs::permissions(dir / "shared", fs::perms(0777));
+    fs::create_directory(dir / "group");
+    fs::permissions(dir / "group", fs::perms(0770));
+    fs::create_symlink(dir / "cache", dir / "link");
+    writeBytes(dir / "file", "x");
+    for (const char* refused : {"shared", "group", "link", "link/", "file", ""})
+        EXPECT_FALSE(platform::makePrivateFolder(refused[0] ? dir / refused : std::string()))
+            << refused;
+    EXPECT_FALSE(platform::makePrivateFolder("relative/folder"));
+    EXPECT_FALSE(fs::exists("relative"));
 }
 
 } // namespace
