@@ -32,6 +32,8 @@ GONE_TIMEOUT = 60.0
 # Where the program keeps a library's index: one file per library.
 INDEX_FOLDER = ("norvi", "libraries")
 INDEX_SUFFIX = ".index"
+# The index is written once the search is over, by the time the photos are imported.
+INDEX_TIMEOUT = 20.0
 # How long one 描画スタート(D) is given to bring the show once the library is back.
 RESUME_TRY = 10.0
 
@@ -238,14 +240,15 @@ class LibraryFailures(LibraryCase):
 
         def imported():
             self.assert_no_box("while the library is imported")
-            return len(self.cache_digests()) >= L and self.index_sizes()
-        try:
-            self.wait_for(imported, "the photos and the index in the cache", IMPORT_TIMEOUT)
-        except AssertionError as failure:
-            raise AssertionError(f"{failure}; {len(self.cache_digests())} photos, index "
-                                 f"{self.index_sizes()}") from None
+            return len(self.cache_digests()) >= L
+        self.wait_for(imported, "the photos in the cache", IMPORT_TIMEOUT)
         cache = self.cache_digests()
-        index = self.index_sizes()
+        # Written after the search that found the photos; its absence is told at the end,
+        # once the rest has been seen.
+        try:
+            index = self.wait_for(self.index_sizes, "the library's index", INDEX_TIMEOUT)
+        except AssertionError:
+            index = {}
 
         away = self.library + " (unplugged)"
         os.rename(self.library, away)
@@ -263,6 +266,7 @@ class LibraryFailures(LibraryCase):
         self.assertEqual(self.cache_digests(), cache,
                          "the photos were imported again or dropped")
         self.quit()
+        self.assertTrue(index, "no index of the library was written")
 
 
 if __name__ == "__main__":
