@@ -7,6 +7,7 @@
 #include "photos/DerivedCache.h"
 #include "photos/LibraryLook.h"
 #include "photos/ConvertNewPhotos.h"
+#include "platform/CacheFolder.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "settings/CIniFile.h"
@@ -53,6 +54,10 @@ constexpr std::size_t kQuickLookBatches = 4;
 // How often the worker checks that a library's folders are still there, or back: a drive
 // unplugged or a share gone sends no folder event.
 constexpr std::chrono::seconds kRootCheck{5};
+// While a show goes through a library larger than the cache, this many batches of photos
+// not shown yet are kept ready ahead of it, and looked at this often.
+constexpr std::size_t kBatchesAhead = 2;
+constexpr std::chrono::seconds kAheadCheck{2};
 // While a long import goes on, the photos it made join the catalogue this often.
 constexpr std::chrono::seconds kShareEvery{20};
 
@@ -79,24 +84,31 @@ struct PhotoSupply::Work {
         : setup(std::move(setupIn)), log(setup.logPath), givenUp(setup.givenUpPath),
           owner(ownerIn) {
         if (setup.library)
-            library.emplace(
-                LibraryLookSetup{setup.roots, setup.exclusions, setup.exclusionText, setup.target});
+            library.emplace(LibraryLookSetup{setup.roots, setup.exclusions, setup.exclusionText,
+                                             setup.target, setup.indexFolder});
     }
 
     void run();
     void scanOnce(std::unique_lock<std::mutex>& lock);
     // The plan of what the folder or library needs now; what it found goes to `report`,
     // a library's folders to `folders`, to be watched.
-    ImportPlan look(std::vector<std::string>& folders, LookReport& report);
+    ImportPlan look(std::vector<std::string>& folders, LookReport& report,
+                    std::vector<std::string>& ready);
     // Pictures that failed, as they are now.
     std::size_t unreadableNow() const;
     // Which of a library's folders are there now (none for the program's own folder).
     std::vector<bool> rootsPresent() const;
     // Hands the report to the supply on its thread (under `mutex`).
     void publish(LookReport report);
-    // Drops cache entries used longest ago (not the pinned batch, not what this look made
-    // since `lookStart`) until one more fits; false when it still does not.
-    bool makeRoom(int64_t& cacheHolds, int64_t entryBytes, int64_t lookStart);
+    // Drops the shown cache entries used longest ago (not the pinned batch) until one more
+    // fits; false when it still does not.
+    bool makeRoom(int64_t& cacheHolds, int64_t entryBytes);
+    // Whether the next import may run now. While a show runs imports wait, except in a
+    // library larger than the cache: there the next batches are made while the show goes
+    // through the present ones, so that it moves on through the whole library.
+    bool mayImport(std::unique_lock<std::mutex>& guard, bool outgrowsCache);
+    // A show runs: what is made joins it at its next batch.
+    bool showing();
     // Logs a picture that cannot be imported, once for each state of the file.
     void noteFailure(const std::string& name, const ImportJobOutcome& outcome);
     bool triedBefore(const std::string& name, const FileStamp& stamp) const;
@@ -126,6 +138,10 @@ struct PhotoSupply::Work {
     // Library folders the watch saw change since the last look: listed again.
     std::set<std::string> changedFolders;
     std::vector<bool> rootsSeen; // rootsPresent() at the last look
+    // An import waited for room that only a show can make: looked at again after a show,
+    // or between two of its batches (a look that then imports only what is needed ahead).
+    bool roomWanted = false;
+    bool lookDuringShow = false;
 };
 
 namespace {
@@ -184,6 +200,8 @@ void PhotoSupply::setPaused(bool paused) {
     {
         const std::lock_guard<std::mutex> lock(work_->mutex);
         work_->paused = paused;
+        if (!paused && std::exchange(work_->roomWanted, false))
+            work_->scanRequested = true;
     }
     work_->wake.notify_all();
 }
@@ -282,10 +300,21 @@ ShowSupply PhotoSupply::prepareShow(CAllocTex& core) {
 }
 
 void PhotoSupply::joinDuringShow(CAllocTex& core) {
-    if (!setup_.library || !catalogueStale_)
+    if (!setup_.library)
         return;
-    refreshCatalogue(core);
+    if (catalogueStale_)
+        refreshCatalogue(core);
     pinBatch(core);
+    {
+        // The batch just shown may make room for the next pictures, now.
+        const std::lock_guard<std::mutex> lock(work_->mutex);
+        if (std::exchange(work_->roomWanted, false)) {
+            work_->scanRequested = true;
+            work_->lookDuringShow = true;
+        }
+    }
+    // An import waiting for photos to be shown counts them again.
+    work_->wake.notify_all();
 }
 
 void PhotoSupply::refreshCatalogue(CAllocTex& core) {
@@ -293,10 +322,23 @@ void PhotoSupply::refreshCatalogue(CAllocTex& core) {
     for (const std::string& name : madeAgain_)
         core.catalogue.setAside.erase(name);
     madeAgain_.clear();
+    PhotoCatalogue& catalogue = core.catalogue;
+    const auto offset = static_cast<std::size_t>(catalogue.batchOffset);
+    const std::string next =
+        offset < catalogue.photoFiles.size() ? catalogue.photoFiles[offset] : "";
     if (setup_.library)
-        core.catalogue.libraryPhotos = look_.readyPhotos;
-    ::refreshCatalogue(core.catalogue, core.settings, core.catalogue.setAside);
+        catalogue.libraryPhotos = look_.readyPhotos;
+    ::refreshCatalogue(catalogue, core.settings, catalogue.setAside);
     core.pool.textureSlots.resize(static_cast<std::size_t>(core.settings.L));
+    // Photos shown before the window may have left to make room: the window stays at the
+    // photo it was at (at the start of its batch), so that none is skipped.
+    const auto at = std::find(catalogue.photoFiles.begin(), catalogue.photoFiles.end(), next);
+    const int32_t L = core.settings.L;
+    if (setup_.library && L > 0 && !next.empty() && at != catalogue.photoFiles.end()) {
+        const auto moved = static_cast<int32_t>(at - catalogue.photoFiles.begin()) / L * L;
+        if (moved + L <= catalogue.usablePhotoCount)
+            catalogue.batchOffset = moved;
+    }
 }
 
 void PhotoSupply::pinBatch(const CAllocTex& core) {
@@ -402,9 +444,9 @@ void PhotoSupply::Work::run() {
     yieldToOtherWork();
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-        busy = scanRequested && !paused;
-        const bool asked = wake.wait_for(lock, kRootCheck,
-                                         [this] { return stopping || (scanRequested && !paused); });
+        const auto due = [this] { return scanRequested && (!paused || lookDuringShow); };
+        busy = due();
+        const bool asked = wake.wait_for(lock, kRootCheck, [&] { return stopping || due(); });
         if (stopping)
             break;
         if (!asked) {
@@ -420,6 +462,7 @@ void PhotoSupply::Work::run() {
                 continue;
         }
         scanRequested = false;
+        lookDuringShow = false;
         busy = true;
         scanOnce(lock);
     }
@@ -427,7 +470,8 @@ void PhotoSupply::Work::run() {
     wake.notify_all();
 }
 
-ImportPlan PhotoSupply::Work::look(std::vector<std::string>& folders, LookReport& report) {
+ImportPlan PhotoSupply::Work::look(std::vector<std::string>& folders, LookReport& report,
+                                   std::vector<std::string>& ready) {
     if (!library) {
         ImportPlan plan = planImports(setup.folder, setup.target, nowNs(), kSettleNs);
         report.pictures = plan.wantedEntries.size() + plan.blocked.size() + plan.notFiles.size();
@@ -445,6 +489,7 @@ ImportPlan PhotoSupply::Work::look(std::vector<std::string>& folders, LookReport
             : kQuickLookBatches * static_cast<std::size_t>(std::max(setup.batchSize, 1));
     LibraryLook found = library->look([this] { return !cancel.load(); }, firstPictures, changed);
     folders = std::move(found.folders);
+    ready = std::move(found.readyPhotos);
     report.pictures = found.pictures;
     report.foldersSeen = found.foldersSeen;
     report.foldersRead = found.foldersRead;
@@ -483,7 +528,7 @@ void PhotoSupply::Work::publish(LookReport report) {
         Qt::QueuedConnection);
 }
 
-bool PhotoSupply::Work::makeRoom(int64_t& cacheHolds, int64_t entryBytes, int64_t lookStart) {
+bool PhotoSupply::Work::makeRoom(int64_t& cacheHolds, int64_t entryBytes) {
     const int64_t limit = setup.cacheLimitBytes;
     if (cacheHolds + entryBytes <= limit)
         return true;
@@ -492,11 +537,42 @@ bool PhotoSupply::Work::makeRoom(int64_t& cacheHolds, int64_t entryBytes, int64_
         const std::lock_guard<std::mutex> guard(mutex);
         keep = pinned;
     }
-    // Room for several at once: each trim lists the whole cache.
+    // Room for several at once: each trim lists the whole cache. Only shown photos go: one
+    // not shown yet waits for its show, so a cache too small for every picture is not
+    // filled over and over with photos no one sees.
     const int64_t room = entryBytes + std::min<int64_t>(64 * entryBytes, limit / 10);
-    cacheHolds =
-        trimCache(setup.target.cacheFolder, std::max<int64_t>(limit - room, 0), keep, lookStart);
-    return cacheHolds + entryBytes <= limit;
+    cacheHolds = trimCache(setup.target.cacheFolder, std::max<int64_t>(limit - room, 0), keep);
+    if (cacheHolds + entryBytes <= limit)
+        return true;
+    const std::lock_guard<std::mutex> guard(mutex);
+    roomWanted = true; // a show's photos, once shown, make room
+    return false;
+}
+
+bool PhotoSupply::Work::showing() {
+    const std::lock_guard<std::mutex> guard(mutex);
+    return paused;
+}
+
+bool PhotoSupply::Work::mayImport(std::unique_lock<std::mutex>& guard, bool outgrowsCache) {
+    const std::size_t ahead =
+        kBatchesAhead * static_cast<std::size_t>(std::max(setup.batchSize, 1));
+    for (;;) {
+        if (stopping)
+            return false;
+        if (!paused)
+            return true;
+        if (!library || !outgrowsCache)
+            return false;
+        guard.unlock();
+        const std::size_t waiting = countUnshownCacheEntries(setup.target.cacheFolder);
+        guard.lock();
+        if (stopping || !paused)
+            continue;
+        if (waiting < ahead)
+            return true;
+        wake.wait_for(guard, kAheadCheck);
+    }
 }
 
 void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
@@ -506,7 +582,8 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
     std::vector<std::string> made;
     std::vector<std::string> folders;
     LookReport report;
-    const ImportPlan plan = look(folders, report);
+    std::vector<std::string> ready; // a library's photos ready, what the look found
+    ImportPlan plan = look(folders, report, ready);
     // Photos the earlier way wrote beside the pictures go once seen; nothing else there is
     // touched.
     for (const std::string& leftover : plan.leftovers)
@@ -515,6 +592,18 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
     if (plan.folderRead && !cache.empty())
         changed |= dropCacheEntriesExcept(
                        cache, {plan.wantedEntries.begin(), plan.wantedEntries.end()}) > 0;
+    std::vector<std::string>().swap(plan.wantedEntries); // a large library's are many
+    // A library larger than the cache imports only what fits in one look; the next goes on
+    // from there. Paths of pictures that cannot come in now would only take memory.
+    const int64_t entryBytes = cacheEntryBytes(derivedFormOf(setup.target));
+    const auto fits =
+        static_cast<std::size_t>(setup.cacheLimitBytes / std::max<int64_t>(entryBytes, 1));
+    const std::size_t mostImports = 2 * fits + 256;
+    const bool cut = library && plan.toImport.size() > mostImports;
+    if (cut) {
+        plan.toImport.resize(mostImports);
+        plan.toImport.shrink_to_fit();
+    }
     lookAgain = !plan.settling.empty();
     for (const std::string& name : plan.blocked)
         noteFailure(name, {ImportJobResult::NameTaken, ImportStatus::Ok});
@@ -523,9 +612,6 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
 
     // What is ready is shared before the imports and while they go on, so that a show need
     // not wait for all of them: at once when a batch is there, then now and then.
-    std::vector<std::string> ready;
-    if (library)
-        ready = library->readyPhotos();
     auto lastShared = std::chrono::steady_clock::now();
     const auto share = [&](bool more) {
         LookReport now = report;
@@ -544,17 +630,29 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
         share(true);
     bool batchShared = ready.size() >= batch;
 
-    // Entries made or used from now on are kept: room is made only from older ones, so a
-    // cache too small for every picture is not filled over and over.
-    const int64_t lookStart = nowNs();
-    const int64_t entryBytes = cacheEntryBytes(derivedFormOf(setup.target));
     int64_t cacheHolds = cacheBytes(listCacheEntries(cache));
-    for (const std::string& name : plan.toImport) {
+    if (cacheHolds > setup.cacheLimitBytes && !cache.empty()) {
+        // A smaller limit than before: the cache comes down to it, photos not shown yet too.
+        std::set<std::string> keep;
         {
             const std::lock_guard<std::mutex> guard(mutex);
-            if (stopping || paused) {
+            keep = pinned;
+        }
+        cacheHolds = trimCache(cache, setup.cacheLimitBytes, keep, INT64_MAX,
+                               UnshownEntries::DroppedWhenNeeded);
+    }
+    // The pictures still to come do not fit beside what the cache holds.
+    const bool outgrowsCache =
+        library && cacheHolds + static_cast<int64_t>(plan.toImport.size()) * entryBytes >
+                       setup.cacheLimitBytes;
+    bool allTried = true;
+    for (const std::string& name : plan.toImport) {
+        {
+            std::unique_lock<std::mutex> guard(mutex);
+            if (!mayImport(guard, outgrowsCache)) {
                 // Picked up again where it stands once the show is over.
                 lookAgain = true;
+                allTried = false;
                 break;
             }
         }
@@ -566,8 +664,10 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
             failed[name] = *stamp; // given up in an earlier run: counts as unreadable
             continue;
         }
-        if (!makeRoom(cacheHolds, entryBytes, lookStart))
+        if (!makeRoom(cacheHolds, entryBytes)) {
+            allTried = false;
             break; // full of what is in use: the rest waits for room
+        }
         const ImportJobOutcome outcome =
             setup.library
                 ? importIntoFolder(platform::folderPart(path), platform::fileNamePart(path),
@@ -579,8 +679,11 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
             made.push_back(cacheEntryPath(cache, path, *stamp, derivedFormOf(setup.target)));
             cacheHolds += entryBytes;
             changed = true;
-            if (library && ((!batchShared && ready.size() + made.size() >= batch) ||
-                            std::chrono::steady_clock::now() - lastShared > kShareEvery)) {
+            if (library)
+                library->noteImported(path);
+            if (library &&
+                ((!batchShared && ready.size() + made.size() >= batch) ||
+                 std::chrono::steady_clock::now() - lastShared > kShareEvery || showing())) {
                 batchShared = true;
                 share(true);
             }
@@ -592,6 +695,8 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
         case ImportJobResult::Failed:
         case ImportJobResult::NameTaken:
             noteFailure(name, outcome);
+            if (library)
+                library->noteImported(path); // for good, until it changes
             break;
         }
     }
@@ -601,6 +706,10 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
     const int64_t now = nowNs();
     for (const auto& [name, stamp] : failed)
         lookAgain |= now - stamp.mtimeNs < kRecentFailureNs;
+    // Pictures left out of a look cut short come in the next.
+    lookAgain |= cut && allTried;
+    if (library)
+        library->keep();
 
     // A quick first look is followed at once by the whole search.
     const bool searchOn = report.partial;
@@ -665,6 +774,20 @@ void endShowSupply() {
         photoSupply->setPaused(false);
 }
 
+namespace {
+
+std::string privateCacheFolder() {
+    std::string folder;
+    std::string reason;
+    const int fd = platform::openPrivateCacheFolder(folder, reason);
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    return folder;
+}
+
+} // namespace
+
 PhotoSupplySetup photoSupplySetup(const AppSettings& settings, const std::string& programFolder) {
     PhotoSupplySetup setup;
     setup.folder = settings.photoFolderPath;
@@ -680,7 +803,9 @@ PhotoSupplySetup photoSupplySetup(const AppSettings& settings, const std::string
     setup.cacheLimitBytes = static_cast<int64_t>(settings.CACHEMB) << 20;
     setup.exclusions = exclusionPatterns(settings.EXCLUDE);
     setup.exclusionText = settings.EXCLUDE;
-    setup.roots = {settings.photoFolderPath};
+    setup.roots = settings.libraryRoots.empty() ? std::vector<std::string>{settings.photoFolderPath}
+                                                : settings.libraryRoots;
+    setup.indexFolder = privateCacheFolder();
     setup.batchSize = settings.L;
     return setup;
 }

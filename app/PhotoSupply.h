@@ -41,6 +41,8 @@ struct PhotoSupplySetup {
     // A library's folders: `folder` first, then the further ones.
     std::vector<std::string> roots;
     int32_t batchSize = 6; // L: the photos a show needs
+    // Where a library's index is kept between runs; empty: for this run only.
+    std::string indexFolder;
 };
 
 // What one look at the folder or library found, for the program's side.
@@ -91,6 +93,8 @@ public:
     // another box.
     bool firstTooFewReport() { return !std::exchange(tooFewReported_, true); }
     bool isLibrary() const { return setup_.library; }
+    // What the worker's last look told.
+    const LookReport& lastLook() const { return look_; }
 
     // Why a show cannot have its photos now (cause None when it can, or when more are on
     // their way), for a catalogue holding `ready` photos.

@@ -16,6 +16,17 @@ namespace {
 constexpr const char* kEntryEnd = ".dat";
 constexpr std::size_t kHashDigits = 64;
 constexpr int64_t kHeadersSize = 54;
+// The modes of an entry: for the user alone, with the sticky bit while not shown yet.
+constexpr mode_t kShownMode = 0600;
+constexpr mode_t kUnshownMode = S_ISVTX | kShownMode;
+
+bool isShownMode(mode_t mode) {
+    return (mode & S_ISVTX) == 0;
+}
+
+int64_t mtimeNs(const struct stat& info) {
+    return static_cast<int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+}
 
 } // namespace
 
@@ -62,12 +73,23 @@ bool storeCacheEntry(const std::string& entryPath, const std::string& bytes) {
     // Whatever is there was found wanting (or it would not be made again).
     if (platform::fileExists(entryPath))
         platform::removeFile(entryPath);
-    return platform::createFile(entryPath, bytes, 0600);
+    if (!platform::createFile(entryPath, bytes, kShownMode))
+        return false;
+    // The mark apart, so that a file system that refuses the bit costs only the mark: the
+    // entry then counts as shown, as those of earlier versions do.
+    ::chmod(entryPath.c_str(), kUnshownMode);
+    return true;
 }
 
 void markCacheEntryUsed(const std::string& entryPath) {
+    ::chmod(entryPath.c_str(), kShownMode);
     // Both times now: the access time is not kept by every mount.
     ::utimensat(AT_FDCWD, entryPath.c_str(), nullptr, 0);
+}
+
+bool isShownCacheEntry(const std::string& entryPath) {
+    struct stat info;
+    return ::lstat(entryPath.c_str(), &info) == 0 && isShownMode(info.st_mode);
 }
 
 std::vector<CacheEntry> listCacheEntries(const std::string& cacheFolder) {
@@ -79,8 +101,10 @@ std::vector<CacheEntry> listCacheEntries(const std::string& cacheFolder) {
         if (!isCacheEntryName(name))
             continue;
         const std::string path = platform::joinPath(cacheFolder, name);
-        if (const auto stamp = entryStamp(path))
-            entries.push_back({path, stamp->size, stamp->mtimeNs});
+        struct stat info;
+        if (::lstat(path.c_str(), &info) == 0)
+            entries.push_back({path, static_cast<int64_t>(info.st_size), mtimeNs(info),
+                               isShownMode(info.st_mode)});
     }
     return entries;
 }
@@ -92,17 +116,31 @@ int64_t cacheBytes(const std::vector<CacheEntry>& entries) {
     return total;
 }
 
+std::size_t countUnshown(const std::vector<CacheEntry>& entries) {
+    return static_cast<std::size_t>(std::count_if(
+        entries.begin(), entries.end(), [](const CacheEntry& entry) { return !entry.shown; }));
+}
+
+std::size_t countUnshownCacheEntries(const std::string& cacheFolder) {
+    return countUnshown(listCacheEntries(cacheFolder));
+}
+
 int64_t trimCache(const std::string& cacheFolder, int64_t limitBytes,
-                  const std::set<std::string>& keep, int64_t keepUsedFrom) {
+                  const std::set<std::string>& keep, int64_t keepUsedFrom, UnshownEntries unshown) {
     std::vector<CacheEntry> entries = listCacheEntries(cacheFolder);
     int64_t total = cacheBytes(entries);
     if (total <= limitBytes)
         return total;
+    // Every shown entry before any not shown yet; within each, the oldest first.
     std::sort(entries.begin(), entries.end(), [](const CacheEntry& a, const CacheEntry& b) {
+        if (a.shown != b.shown)
+            return a.shown;
         return a.lastUsedNs != b.lastUsedNs ? a.lastUsedNs < b.lastUsedNs : a.path < b.path;
     });
     for (const CacheEntry& entry : entries) {
         if (total <= limitBytes)
+            break;
+        if (!entry.shown && unshown == UnshownEntries::Kept)
             break;
         if (keep.count(entry.path) || entry.lastUsedNs >= keepUsedFrom)
             continue;

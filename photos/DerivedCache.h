@@ -2,9 +2,17 @@
 // builder reads) live in the user's cache, $XDG_CACHE_HOME/norvi/photos, never beside the
 // pictures: a read-only folder, mount or medium shows like any other. Each entry's name is
 // a hash of what it was made from (the original's path, size and modification time, and
-// the texture form), so a changed original or a changed form simply finds no entry. An
-// entry's modification time is when it was last used: the cache drops what was used
-// longest ago once it outgrows its limit.
+// the texture form), so a changed original or a changed form simply finds no entry.
+//
+// An entry is either shown (a show built a batch from it) or not shown yet (imported and
+// waiting for its first show). A shown entry's modification time is when it was last
+// used; one not shown yet is dated when it was stored and carries the sticky bit, which a
+// regular file's mode has no other use for on Linux. The first show that uses it clears
+// the bit and dates it then. Once the cache outgrows its limit it drops the shown entries
+// used longest ago, and one not shown yet only when asked to: a picture imported into a
+// full cache must not go before the photos shown since. (A far-future time as the mark
+// would not do: many file systems cut times at 2038, and the order of storing would be
+// lost.) Entries of earlier versions have no mark and a plain time: they count as shown.
 #pragma once
 
 #include "photos/DerivedPhotos.h"
@@ -42,27 +50,45 @@ int64_t cacheEntryBytes(const DerivedForm& form);
 // file length a photo of that size has. A damaged or cut entry is never shown.
 bool isGoodCacheEntry(const std::string& entryPath, const DerivedForm& form);
 
-// Puts the photo's bytes at `entryPath` for the user alone (0600): there whole or not at
-// all. A damaged entry in its place is replaced.
+// Puts the photo's bytes at `entryPath` for the user alone (read and write for the user
+// only), not shown yet and dated now: there whole or not at all. A damaged entry in its
+// place is replaced.
 bool storeCacheEntry(const std::string& entryPath, const std::string& bytes);
 
-// A show built a batch from the entry: it counts as used now.
+// A show built a batch from the entry: it counts as shown, used now.
 void markCacheEntryUsed(const std::string& entryPath);
+// The entry has been shown (or was written by an earlier version); false for one not
+// shown yet and for a missing one.
+bool isShownCacheEntry(const std::string& entryPath);
 
 struct CacheEntry {
     std::string path;
     int64_t bytes = 0;
+    // Shown: when it was last used. Not shown yet: when it was stored.
     int64_t lastUsedNs = 0;
+    bool shown = true;
 };
 // The cache's entries, in no particular order.
 std::vector<CacheEntry> listCacheEntries(const std::string& cacheFolder);
 int64_t cacheBytes(const std::vector<CacheEntry>& entries);
+// How many entries wait for their first show.
+std::size_t countUnshown(const std::vector<CacheEntry>& entries);
+std::size_t countUnshownCacheEntries(const std::string& cacheFolder);
 
-// Drops the entries used longest ago until the cache holds at most `limitBytes`. Never an
-// entry in `keep` (paths: the batch a show builds), nor one used at or after `keepUsedFrom`
-// (what this look at the pictures made). Returns the bytes the cache holds afterwards.
+// Whether a trim may drop entries not shown yet.
+enum class UnshownEntries {
+    Kept,              // never: the cache stays over its limit rather (an importer's trim)
+    DroppedWhenNeeded, // after every shown one that may go, the one stored longest ago first
+};
+
+// Drops entries until the cache holds at most `limitBytes`: first the shown ones, the one
+// used longest ago first, then, only with UnshownEntries::DroppedWhenNeeded, those not
+// shown yet, the one stored longest ago first. Never an entry in `keep` (paths: the batch a
+// show builds), nor one used or stored at or after `keepUsedFrom` (what this look at the
+// pictures made or used). Returns the bytes the cache holds afterwards.
 int64_t trimCache(const std::string& cacheFolder, int64_t limitBytes,
-                  const std::set<std::string>& keep, int64_t keepUsedFrom = INT64_MAX);
+                  const std::set<std::string>& keep, int64_t keepUsedFrom = INT64_MAX,
+                  UnshownEntries unshown = UnshownEntries::Kept);
 
 // Drops every entry whose name is not in `wanted`: their originals are gone or changed, or
 // the texture form is another now.

@@ -1,9 +1,10 @@
 #include "photos/LibraryLook.h"
 
+#include "photos/ImportRotation.h"
 #include "photos/LibraryPlan.h"
-#include "platform/Files.h"
 
 #include <ctime>
+#include <utility>
 
 namespace {
 
@@ -18,32 +19,64 @@ constexpr int64_t kSettleNs = 1'500'000'000;
 
 } // namespace
 
-LibraryLooker::LibraryLooker(LibraryLookSetup setup) : setup_(std::move(setup)) {}
+LibraryLooker::LibraryLooker(LibraryLookSetup setup) : setup_(std::move(setup)) {
+    if (!setup_.indexFolder.empty())
+        indexPath_ = libraryIndexPath(setup_.indexFolder, setup_.roots);
+}
 
 LibraryLook LibraryLooker::look(const std::function<bool()>& keepGoing, std::size_t firstPictures,
                                 const std::set<std::string>& changed) {
-    (void)changed;
+    if (!loaded_) {
+        loaded_ = true;
+        if (!indexPath_.empty())
+            index_ = loadLibraryIndex(indexPath_, setup_.roots);
+        searchedBefore_ = index_.has_value();
+    }
     LibraryScanOptions options;
     options.keepGoing = keepGoing;
     options.excludePatterns = setup_.excludePatterns;
-    (void)firstPictures;
-    last_ = scanLibrary(setup_.roots, options);
+    // Once only: then the whole search.
+    if (!searchedBefore_ && !std::exchange(quickLookMade_, true))
+        options.stopAfterPictures = firstPictures;
+    LibraryRescan found = rescanLibrary(setup_.roots, options, setup_.exclusionText,
+                                        index_ ? &*index_ : nullptr, changed);
     LibraryLook look;
-    std::set<std::string> seen(setup_.roots.begin(), setup_.roots.end());
-    for (const LibraryPicture& picture : last_.pictures)
-        seen.insert(platform::folderPart(picture.path));
-    look.folders.assign(seen.begin(), seen.end());
-    look.pictures = last_.pictures.size() + last_.notFiles.size();
-    look.foldersSeen = last_.foldersSeen;
-    look.foldersRead = last_.foldersSeen;
-    look.rootsMissing = last_.missingRoots.size() == setup_.roots.size();
-    look.plan = planLibraryImports(last_, setup_.target, nowNs(), kSettleNs);
-    searchedBefore_ |= last_.complete;
+    look.foldersSeen = found.scan.foldersSeen;
+    look.foldersRead = found.foldersRead;
+    if (found.scan.missingRoots.size() == setup_.roots.size()) {
+        // A drive unplugged or a share gone: what is known of it waits for its return.
+        look.rootsMissing = true;
+        return look;
+    }
+    const std::string cursor = index_ ? index_->rotationCursor : std::string();
+    index_ = std::move(found.index);
+    index_->rotationCursor = cursor;
+    unsaved_ |= found.foldersRead > 0;
+    look.partial = !found.scan.complete && options.stopAfterPictures != SIZE_MAX;
+    if (found.scan.complete)
+        searchedBefore_ = true;
+
+    for (const IndexedFolder& folder : index_->folders)
+        look.folders.push_back(folder.path);
+    const LibraryScan& scan = found.scan;
+    look.pictures = scan.pictures.size() + scan.notFiles.size();
+    look.plan = planLibraryImports(scan, setup_.target, nowNs(), kSettleNs);
+    look.plan.toImport = rotateFromCursor(std::move(look.plan.toImport), cursor);
+    listLibraryPhotos(scan, setup_.target.cacheFolder, derivedFormOf(setup_.target),
+                      look.readyPhotos);
     return look;
 }
 
-std::vector<std::string> LibraryLooker::readyPhotos() const {
-    std::vector<std::string> ready;
-    listLibraryPhotos(last_, setup_.target.cacheFolder, derivedFormOf(setup_.target), ready);
-    return ready;
+void LibraryLooker::noteImported(const std::string& picturePath) {
+    if (!index_)
+        return;
+    index_->rotationCursor = picturePath;
+    unsaved_ = true;
+}
+
+void LibraryLooker::keep() {
+    // A quick first look's index is not whole: the next start searches afresh.
+    if (!unsaved_ || !index_ || !searchedBefore_ || indexPath_.empty())
+        return;
+    unsaved_ = !saveLibraryIndex(indexPath_, *index_);
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Every member takes the type of its key. Absent integers read as -9999, absent reals as
 // -9999.0 and absent texts as empty; loadSettings refuses files the show cannot run with.
@@ -48,6 +49,13 @@ struct AppSettings {
     int32_t CACHEMB = 1024;
     // Folders of a library that are not searched: the user's patterns, separated by ";".
     std::string EXCLUDE;
+    // Further folders of a library, separated by ";", each absolute or "~/...". Read only
+    // when BMPFOLDER is a library: with a plain BMPFOLDER (the program's own folder, as in
+    // every file the Windows program wrote) the key is ignored.
+    std::string MOREFOLDERS;
+    // Not a key: the folders a library is searched in, BMPFOLDER's first, then those of
+    // MOREFOLDERS expanded, each once. Empty when BMPFOLDER is not a library.
+    std::vector<std::string> libraryRoots;
     int32_t L = 0;
     int32_t N = 0;
     std::array<Point3, 4> p{}; // p0x ... p3z

@@ -1,6 +1,7 @@
 #include "settings/LoadSettings.h"
 
 #include "settings/CIniFile.h"
+#include "settings/LibraryRoots.h"
 #include "settings/ProgramFolder.h"
 #include "settings/SettingsCheck.h"
 
@@ -138,10 +139,18 @@ bool loadSettings(AppSettings& s, float& fpsTarget, DialogValues& d, std::string
     loaded.photoFolderPath =
         photoFolderPathFor(programFolder(), loaded.BMPFOLDER, home ? home : "");
     loaded.photoLibrary = isLibraryFolder(loaded.BMPFOLDER, home ? home : "");
+    // The program's own folder has no further folders: the key is ignored there.
+    if (loaded.photoLibrary) {
+        loaded.MOREFOLDERS = file.readString("MOREFOLDERS").value_or("");
+        loaded.libraryRoots =
+            libraryRootsFor(loaded.photoFolderPath, loaded.MOREFOLDERS, home ? home : "")
+                .value_or(std::vector<std::string>{});
+    }
 
     // A text cut to what the reader keeps would name some other file or folder.
     const OverlongTexts overlong{!file.fitsWhole("SHORTCUT"), !file.fitsWhole("BMPFOLDER"),
-                                 !file.fitsWhole("EXCLUDE")};
+                                 !file.fitsWhole("EXCLUDE"),
+                                 loaded.photoLibrary && !file.fitsWhole("MOREFOLDERS")};
     if (auto key = unusableSettingKey(loaded, overlong)) {
         badKey = *key;
         return false;

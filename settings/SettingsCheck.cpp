@@ -70,6 +70,11 @@ std::optional<std::string> unusableSettingKey(const AppSettings& s, const Overlo
         return "BMPFOLDER";
     if (overlong.EXCLUDE)
         return "EXCLUDE";
+    // Only a library reads the key. Cut short, the list would name another folder; a library
+    // has no folders when the key names one that is neither absolute nor "~/..."
+    // (libraryRootsFor gives none then).
+    if (s.photoLibrary && (overlong.MOREFOLDERS || s.libraryRoots.empty()))
+        return "MOREFOLDERS";
     // The first batch fills slots 0 to 5, and the two tracks take the slots in pairs.
     if (!within(s.L, 6, 64) || s.L % 2 != 0)
         return "L";

@@ -14,6 +14,7 @@ struct OverlongTexts {
     bool SHORTCUT = false;
     bool BMPFOLDER = false;
     bool EXCLUDE = false;
+    bool MOREFOLDERS = false;
 };
 
 // The key of the first such value, in the order of the settings record; empty when every

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <tuple>
@@ -302,7 +303,8 @@ TEST_F(PhotoSupplyTest, RoomIsMadeFromTheOldestEntriesButNeverFromTheBatchInUse)
         const std::string picture = photos + "/p" + std::to_string(i) + ".jpg";
         entries.push_back(cacheEntryPath(cache, picture, *fileStamp(picture), form));
         ASSERT_TRUE(storeCacheEntry(entries.back(), bytes));
-        makeOld(entries.back(), 100 - i); // p0's entry used longest ago
+        markCacheEntryUsed(entries.back());
+        makeOld(entries.back(), 100 - i); // p0's entry shown longest ago
     }
     core.catalogue.photoFiles = entries;
     // The batch about to be shown: the two used longest ago.
@@ -436,6 +438,117 @@ TEST_F(PhotoSupplyTest, ALibraryThatGoesAwayIsWaitedForAndShowsAgainWhenBack) {
     EXPECT_FALSE(quitRequested());
     messages::setPresenter({});
     photoSupply = nullptr;
+}
+
+// What a search of a library found is kept in the cache: a later start lists no folder
+// that did not change, and still knows every picture.
+TEST_F(PhotoSupplyTest, ALaterStartOfALibraryReadsOnlyWhatChanged) {
+    std::filesystem::remove(slow);
+    for (const char* sub : {"/2022", "/2023", "/2023/07 Kyoto"})
+        std::filesystem::create_directory(photos + sub);
+    for (const char* name : {"/2022/a.jpg", "/2023/b.jpg", "/2023/07 Kyoto/c.jpg"}) {
+        importtest::writeFile(photos + name,
+                              importtest::encode(importtest::quadrants(80, 60), "JPG"));
+        makeOld(photos + name);
+    }
+    for (const char* sub : {"/2022", "/2023/07 Kyoto", "/2023", ""})
+        makeOld(photos + sub);
+    PhotoSupplySetup library = setup(60'000);
+    library.library = true;
+    library.indexFolder = folder / "index";
+    const auto lookOnce = [&] {
+        PhotoSupply supply(library);
+        supply.start();
+        EXPECT_TRUE(waitFor([&] {
+            return supply.settled() && supply.lastLook().readyPhotos.size() == 3 &&
+                   !supply.lastLook().moreToCome;
+        }));
+        return supply.lastLook();
+    };
+    const LookReport first = lookOnce();
+    EXPECT_EQ(first.foldersSeen, 4u);
+    const LookReport later = lookOnce();
+    EXPECT_EQ(later.pictures, 3u);
+    EXPECT_EQ(later.foldersRead, 0u);
+
+    // A picture added deep down changes its folder only: that one is read again.
+    importtest::writeFile(photos + "/2023/07 Kyoto/d.jpg",
+                          importtest::encode(importtest::quadrants(80, 60), "JPG"));
+    makeOld(photos + "/2023/07 Kyoto/d.jpg");
+    makeOld(photos + "/2023/07 Kyoto", 5);
+    PhotoSupply supply(library);
+    supply.start();
+    ASSERT_TRUE(
+        waitFor([&] { return supply.settled() && supply.lastLook().readyPhotos.size() == 4; }));
+    EXPECT_EQ(supply.lastLook().foldersRead, 1u);
+}
+
+// A library larger than the cache is shown through, show after show and within one long
+// show (whose next batches are made while it runs): photos shown make room for the next
+// pictures, and the cache never holds more than its limit.
+TEST_F(PhotoSupplyTest, ALibraryLargerThanTheCacheIsShownThroughWithinTheLimit) {
+    writePictures(9);
+    for (const bool oneLongShow : {false, true}) {
+        SCOPED_TRACE(oneLongShow ? "within one show" : "show after show");
+        for (const CacheEntry& entry : listCacheEntries(cache))
+            std::filesystem::remove(entry.path);
+        PhotoSupplySetup library = setup(60'000);
+        library.library = true;
+        library.batchSize = 2;
+        const DerivedForm form = derivedFormOf(library.target);
+        const int64_t one = cacheEntryBytes(form);
+        library.cacheLimitBytes = 4 * one + one / 2;
+        std::map<std::string, std::string> pictureOf; // cache entry → picture
+        for (int i = 0; i < 9; ++i) {
+            const std::string picture = photos + "/p" + std::to_string(i) + ".jpg";
+            pictureOf[cacheEntryPath(cache, picture, *fileStamp(picture), form)] = picture;
+        }
+        PhotoSupply supply(library);
+        supply.start();
+        CAllocTex core;
+        core.settings.L = 2;
+        core.settings.photoLibrary = true;
+        core.settings.photoFolderPath = photos;
+        core.catalogue.cacheFolder = cache;
+        PhotoCatalogue& catalogue = core.catalogue;
+        const auto batchEntry = [&](int i) {
+            return catalogue.photoFiles[static_cast<std::size_t>(catalogue.batchOffset + i)];
+        };
+        std::set<std::string> shown;
+        const auto batchIsNew = [&] {
+            return !shown.count(pictureOf.at(batchEntry(0))) ||
+                   !shown.count(pictureOf.at(batchEntry(1)));
+        };
+        ASSERT_TRUE(waitFor(
+            [&] { return supply.settled() && supply.prepareShow(core) == ShowSupply::Ready; }));
+        supply.setPaused(true);
+        for (int batch = 0; batch < 60 && shown.size() < 9; ++batch) {
+            // What a show does with its batch: builds it, which marks its photos shown.
+            for (int i = 0; i < 2; ++i) {
+                markCacheEntryUsed(batchEntry(i));
+                shown.insert(pictureOf.at(batchEntry(i)));
+            }
+            advanceBatch(catalogue, 2);
+            EXPECT_LE(cacheBytes(listCacheEntries(cache)), library.cacheLimitBytes);
+            if (oneLongShow) {
+                // The show goes on between two batches whether or not new photos are
+                // there yet (it shows a batch again then); new ones usually are at once.
+                waitFor(
+                    [&] {
+                        supply.joinDuringShow(core);
+                        return batchIsNew();
+                    },
+                    5);
+            } else {
+                supply.setPaused(false);
+                ASSERT_TRUE(waitFor([&] {
+                    return supply.settled() && supply.prepareShow(core) == ShowSupply::Ready;
+                }));
+                supply.setPaused(true);
+            }
+        }
+        EXPECT_EQ(shown.size(), 9u);
+    }
 }
 
 TEST(GivenUpImportsTest, TheListIsPrivateAndForgetsFilesThatChanged) {

@@ -1,5 +1,6 @@
 // The cache of imported photos: one entry per original and texture form, never a damaged
-// one shown, and the entries used longest ago dropped when the cache is over its limit.
+// one shown, and the entries used longest ago dropped when the cache is over its limit,
+// those not shown yet only after every shown one and only when asked to.
 #include "photos/DerivedCache.h"
 #include "photos/ImportJob.h"
 #include "photos/ImportedPhotoFile.h"
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
 #include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
@@ -128,13 +131,81 @@ TEST(DerivedCacheTest, AnImportReplacesADamagedEntry) {
     EXPECT_TRUE(isGoodCacheEntry(entry, kForm));
 }
 
+int64_t nowNs() {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<int64_t>(now.tv_sec) * kSecond + now.tv_nsec;
+}
+
+// A photo is stored not shown yet, dated when it was stored; its first show makes it shown,
+// dated then. An import stores it so too.
+TEST(DerivedCacheTest, AStoredPhotoWaitsForItsFirstShow) {
+    phototest::TempFolder cache;
+    const std::string entry = cache / cacheEntryName("/p/a.jpg", {10, kOld}, kForm);
+    const int64_t before = nowNs();
+    ASSERT_TRUE(storeCacheEntry(entry, photo()));
+    const int64_t after = nowNs();
+    EXPECT_FALSE(isShownCacheEntry(entry));
+    auto listed = listCacheEntries(cache.path);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_FALSE(listed[0].shown);
+    // The file system's clock may run a tick behind the process's.
+    EXPECT_GE(listed[0].lastUsedNs, before - kSecond);
+    EXPECT_LE(listed[0].lastUsedNs, after + kSecond);
+    EXPECT_EQ(countUnshownCacheEntries(cache.path), 1u);
+    EXPECT_TRUE(isGoodCacheEntry(entry, kForm)) << "the mark leaves the entry good to show";
+
+    setTime(entry, kOld);
+    markCacheEntryUsed(entry);
+    EXPECT_TRUE(isShownCacheEntry(entry));
+    listed = listCacheEntries(cache.path);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_TRUE(listed[0].shown);
+    EXPECT_GE(listed[0].lastUsedNs, before - kSecond) << "dated by the show, not the store";
+    EXPECT_EQ(countUnshownCacheEntries(cache.path), 0u);
+    struct stat info;
+    ASSERT_EQ(::stat(entry.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_FALSE(isShownCacheEntry(cache / "missing.dat"));
+
+    // Through the import.
+    phototest::TempFolder folder;
+    writeBytes(folder / "b.jpg",
+               importtest::encode(importtest::quadrants(40, 30), "JPG").toStdString());
+    const ImportTarget target{kSide, kSide, true, false, cache.path};
+    ASSERT_EQ(importIntoFolder(folder.path, "b.jpg", target).result, ImportJobResult::Imported);
+    const std::string imported =
+        cacheEntryPath(cache.path, folder / "b.jpg", *fileStamp(folder / "b.jpg"), kForm);
+    EXPECT_FALSE(isShownCacheEntry(imported));
+    EXPECT_EQ(countUnshownCacheEntries(cache.path), 1u);
+    EXPECT_EQ(countUnshown(listCacheEntries(cache.path)), 1u);
+}
+
+// An entry an earlier version wrote has no mark: it counts as shown, dated by its time.
+TEST(DerivedCacheTest, AnEntryOfAnEarlierVersionCountsAsShown) {
+    phototest::TempFolder cache;
+    const std::string entry = cache / cacheEntryName("/p/a.jpg", {10, kOld}, kForm);
+    writeBytes(entry, photo());
+    ASSERT_EQ(::chmod(entry.c_str(), 0600), 0);
+    setTime(entry, kOld);
+    EXPECT_TRUE(isShownCacheEntry(entry));
+    const auto listed = listCacheEntries(cache.path);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_TRUE(listed[0].shown);
+    EXPECT_EQ(listed[0].lastUsedNs, kOld);
+    EXPECT_EQ(countUnshownCacheEntries(cache.path), 0u);
+    EXPECT_EQ(trimCache(cache.path, 0, {}), 0);
+    EXPECT_FALSE(platform::isRegularFile(entry));
+}
+
 class CacheTrimTest : public testing::Test {
 protected:
-    // Entries 0..3, used in that order: 0 longest ago.
+    // Entries 0..3, shown in that order: 0 longest ago.
     void SetUp() override {
         for (int i = 0; i < 4; ++i) {
             entries.push_back(cache / cacheEntryName("/p/" + std::to_string(i), {1, kOld}, kForm));
             ASSERT_TRUE(storeCacheEntry(entries.back(), photo()));
+            markCacheEntryUsed(entries.back());
             setTime(entries.back(), kOld + i * kSecond);
         }
         // Other files in the cache folder are neither counted nor dropped.
@@ -173,6 +244,104 @@ TEST_F(CacheTrimTest, TheBatchInUseAndWhatThisLookMadeAreNeverDropped) {
     // Entries used since the look began are kept too.
     EXPECT_EQ(trimCache(cache.path, 0, {}, kOld + kSecond), one);
     EXPECT_EQ(present(), (std::vector<bool>{false, true, false, false}));
+}
+
+// A picture imported before the shows of the others is still waiting for its first show:
+// room is made from every shown entry before it goes.
+TEST_F(CacheTrimTest, PhotosNotShownYetStayWhileShownOnesCanGo) {
+    const std::string early = cache / cacheEntryName("/p/early", {1, kOld}, kForm);
+    const std::string between = cache / cacheEntryName("/p/between", {1, kOld}, kForm);
+    ASSERT_TRUE(storeCacheEntry(early, photo()));
+    ASSERT_TRUE(storeCacheEntry(between, photo()));
+    setTime(early, kOld - 10 * kSecond);
+    setTime(between, kOld + kSecond + kSecond / 2);
+    EXPECT_EQ(countUnshownCacheEntries(cache.path), 2u);
+
+    EXPECT_EQ(trimCache(cache.path, 3 * one, {}), 3 * one);
+    EXPECT_EQ(present(), (std::vector<bool>{false, false, false, true}));
+    // Beyond the shown ones the cache stays over its limit rather than drop one not shown.
+    EXPECT_EQ(trimCache(cache.path, 0, {}, INT64_MAX, UnshownEntries::Kept), 2 * one);
+    EXPECT_EQ(present(), (std::vector<bool>{false, false, false, false}));
+    EXPECT_TRUE(platform::isRegularFile(early));
+    EXPECT_TRUE(platform::isRegularFile(between));
+}
+
+// Asked to, a trim drops photos not shown yet too: after every shown one that may go, the
+// one stored longest ago first, and never the batch in use or what this look made.
+TEST(CacheTrimUnshownTest, WhenAskedTheyGoStoredLongestAgoFirst) {
+    // Shown at kOld and kOld + 1 s; not shown, stored at kOld - 5 s and kOld + 5 s.
+    struct Dated {
+        bool shown;
+        int64_t ns;
+    };
+    const Dated dated[] = {{true, kOld},
+                           {true, kOld + kSecond},
+                           {false, kOld - 5 * kSecond},
+                           {false, kOld + 5 * kSecond}};
+    struct Case {
+        const char* what;
+        int entriesAllowed;
+        std::set<int> keep;
+        int64_t keepUsedFrom;
+        UnshownEntries unshown;
+        std::vector<bool> present; // shown 0, shown 1, unshown 0, unshown 1
+    };
+    const Case cases[] = {
+        {"a shown one is enough",
+         3,
+         {},
+         INT64_MAX,
+         UnshownEntries::DroppedWhenNeeded,
+         {false, true, true, true}},
+        {"the shown ones first, then the one stored first",
+         1,
+         {},
+         INT64_MAX,
+         UnshownEntries::DroppedWhenNeeded,
+         {false, false, false, true}},
+        {"all", 0, {}, INT64_MAX, UnshownEntries::DroppedWhenNeeded, {false, false, false, false}},
+        {"not asked", 0, {}, INT64_MAX, UnshownEntries::Kept, {false, false, true, true}},
+        {"used or stored since the look began",
+         0,
+         {},
+         kOld,
+         UnshownEntries::DroppedWhenNeeded,
+         {true, true, false, true}},
+        {"the batch in use",
+         0,
+         {2},
+         INT64_MAX,
+         UnshownEntries::DroppedWhenNeeded,
+         {false, false, true, false}},
+    };
+    const int64_t one = cacheEntryBytes(kForm);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        phototest::TempFolder cache;
+        std::vector<std::string> entries;
+        std::set<std::string> keep;
+        for (const Dated& d : dated) {
+            entries.push_back(
+                cache / cacheEntryName("/p/" + std::to_string(entries.size()), {1, kOld}, kForm));
+            ASSERT_TRUE(storeCacheEntry(entries.back(), photo()));
+            if (d.shown)
+                markCacheEntryUsed(entries.back());
+            setTime(entries.back(), d.ns);
+            if (c.keep.count(static_cast<int>(entries.size() - 1)))
+                keep.insert(entries.back());
+        }
+        const auto present = [&] {
+            std::vector<bool> result;
+            for (const std::string& entry : entries)
+                result.push_back(platform::isRegularFile(entry));
+            return result;
+        };
+        ASSERT_EQ(present(), (std::vector<bool>{true, true, true, true}));
+        const auto kept = std::count(c.present.begin(), c.present.end(), true);
+        EXPECT_EQ(trimCache(cache.path, c.entriesAllowed * one, keep, c.keepUsedFrom, c.unshown),
+                  kept * one);
+        EXPECT_EQ(present(), c.present);
+    }
 }
 
 TEST_F(CacheTrimTest, EntriesNoPictureWantsAreDropped) {

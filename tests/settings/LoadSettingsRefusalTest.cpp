@@ -121,6 +121,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A list of exclusions cut short would leave out another folder than meant.
         ValueCase{{{"EXCLUDE", std::string(60, 'a') + ";" + std::string(67, 'b')}}, "EXCLUDE"},
         // The earlier key in the record is named first.
+        ValueCase{
+            {{"BMPFOLDER", "/srv/p"}, {"EXCLUDE", std::string(128, 'x')}, {"MOREFOLDERS", "b"}},
+            "EXCLUDE"},
+        ValueCase{{{"BMPFOLDER", "/srv/p"}, {"MOREFOLDERS", "b"}, {"L", "7"}}, "MOREFOLDERS"},
         ValueCase{{{"L", "7"}, {"BMPWIDTH", "0"}}, "BMPWIDTH"},
         ValueCase{{{"BMPWIDTH", "0"}, {"SHORTCUT", "/x"}}, "SHORTCUT"},
         ValueCase{{{"LOOPMS", "0"}, {"BMPFOLDER", std::string(128, 'f')}}, "LOOPMS"},

@@ -2,6 +2,8 @@
 // values, text keys and the keys that may be absent.
 #include "LoadSettingsFixture.h"
 
+#include <cstdlib>
+
 namespace loadtest {
 namespace {
 
@@ -54,6 +56,7 @@ void expectShowKeys(const AppSettings& s, const std::string& folderPath) {
     EXPECT_EQ(s.BMPFOLDER, "photos");
     EXPECT_EQ(s.photoFolderPath, folderPath + "/photos");
     EXPECT_FALSE(s.photoLibrary);
+    EXPECT_TRUE(s.libraryRoots.empty());
     EXPECT_EQ(s.L, 8);
     EXPECT_EQ(s.N, 3);
 }
@@ -176,6 +179,115 @@ TEST_F(LoadSettingsTest, ProgramsCallFillsTheSharedDialogValues) {
     EXPECT_EQ(dialogValues.L, 12);
     EXPECT_EQ(dialogValues.FPS, 40);
     EXPECT_EQ(dialogValues.TIME2, 10);
+}
+
+// HOME as a case sets it, and back afterwards.
+class ScopedHome {
+public:
+    explicit ScopedHome(const char* home) {
+        if (const char* before = std::getenv("HOME"))
+            before_ = before;
+        if (home)
+            ::setenv("HOME", home, 1);
+        else
+            ::unsetenv("HOME");
+    }
+    ~ScopedHome() {
+        if (before_)
+            ::setenv("HOME", before_->c_str(), 1);
+        else
+            ::unsetenv("HOME");
+    }
+    ScopedHome(const ScopedHome&) = delete;
+    ScopedHome& operator=(const ScopedHome&) = delete;
+
+private:
+    std::optional<std::string> before_;
+};
+
+// MOREFOLDERS adds folders to a library; the program's own folder ignores the key, so every
+// Windows-made file (without it) loads as before.
+TEST_F(LoadSettingsTest, MoreFoldersJoinALibraryOnly) {
+    struct Case {
+        const char* what;
+        const char* home;
+        std::string bmpFolder;
+        std::optional<std::string> moreFolders; // nullopt: no such key
+        std::string badKey;                     // empty: the file loads
+        std::vector<std::string> roots;
+    };
+    const std::string longest = "/" + std::string(126, 'm');
+    const Case cases[] = {
+        {"absent", "/home/u", "/srv/photos", std::nullopt, "", {"/srv/photos"}},
+        {"empty", "/home/u", "/srv/photos", "", "", {"/srv/photos"}},
+        {"two folders",
+         "/home/u",
+         "/srv/photos",
+         "/mnt/a;~/Pictures",
+         "",
+         {"/srv/photos", "/mnt/a", "/home/u/Pictures"}},
+        {"home folders",
+         "/home/u",
+         "~/Pictures",
+         "~;~/Old/2019",
+         "",
+         {"/home/u/Pictures", "/home/u", "/home/u/Old/2019"}},
+        {"blanks and empty parts",
+         "/home/u",
+         "/srv/photos",
+         " /mnt/a ; ;	~/b	;;",
+         "",
+         {"/srv/photos", "/mnt/a", "/home/u/b"}},
+        {"blanks inside a name",
+         "/home/u",
+         "/srv/photos",
+         "/mnt/my photos ",
+         "",
+         {"/srv/photos", "/mnt/my photos"}},
+        {"each folder once",
+         "/home/u",
+         "/srv/photos",
+         "/srv/photos/;/mnt/a;/mnt/a//;~/x;/home/u/x",
+         "",
+         {"/srv/photos", "/mnt/a", "/home/u/x"}},
+        // "写真" in CP932.
+        {"CP932",
+         "/home/u",
+         "/srv/photos",
+         "/mnt/\x8e\xca\x90\x5e",
+         "",
+         {"/srv/photos", "/mnt/写真"}},
+        {"exactly what the reader keeps",
+         "/home/u",
+         "/srv/photos",
+         longest,
+         "",
+         {"/srv/photos", longest}},
+        {"a relative part", "/home/u", "/srv/photos", "/mnt/a;photos", "MOREFOLDERS", {}},
+        {"another user's home", "/home/u", "/srv/photos", "~other/x", "MOREFOLDERS", {}},
+        {"a dot path", "/home/u", "/srv/photos", "./x", "MOREFOLDERS", {}},
+        {"no home known", nullptr, "/srv/photos", "~/Pictures", "MOREFOLDERS", {}},
+        {"longer than the reader keeps",
+         "/home/u",
+         "/srv/photos",
+         longest + "m",
+         "MOREFOLDERS",
+         {}},
+        {"a plain BMPFOLDER ignores the key", "/home/u", "photos", "/mnt/a", "", {}},
+        {"even a broken one", "/home/u", "photos", "relative;" + longest, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScopedHome home(c.home);
+        writeSettings(settingsText(completeFile(),
+                                   {{"BMPFOLDER", c.bmpFolder}, {"MOREFOLDERS", c.moreFolders}}));
+        s = AppSettings{};
+        EXPECT_EQ(load(), c.badKey.empty());
+        EXPECT_EQ(badKey, c.badKey);
+        if (c.badKey.empty()) {
+            EXPECT_EQ(s.libraryRoots, c.roots);
+        }
+    }
 }
 
 // A user may point the show at a folder they already keep; a relative name (what every
