@@ -261,6 +261,7 @@ class LibraryFailures(LibraryCase):
         for name, size in index.items():
             self.assertGreaterEqual(kept[name], size, f"the index {name} shrank")
 
+        # Back before 描画スタート(D) is chosen: a box then would say what no longer holds.
         os.rename(away, self.library)
         self.show_until_seen(colours, "once the library is back")
         self.assertEqual(self.cache_digests(), cache,
