@@ -17,6 +17,19 @@ std::unordered_set<std::string> blockedOriginals(const LibraryScan& scan) {
     return blocked;
 }
 
+// The names in the cache folder: a library's pictures are many more than its entries, and
+// a name not there needs no look at a file.
+std::unordered_set<std::string> entryNamesIn(const std::string& cacheFolder) {
+    std::unordered_set<std::string> names;
+    if (cacheFolder.empty())
+        return names;
+    if (auto listed = platform::listDirectory(cacheFolder))
+        for (std::string& name : *listed)
+            if (isCacheEntryName(name))
+                names.insert(std::move(name));
+    return names;
+}
+
 } // namespace
 
 ImportPlan planLibraryImports(const LibraryScan& scan, const ImportTarget& target, int64_t nowNs,
@@ -30,6 +43,7 @@ ImportPlan planLibraryImports(const LibraryScan& scan, const ImportTarget& targe
             plan.leftovers.push_back(path);
     const auto blocked = blockedOriginals(scan);
     const DerivedForm form = derivedFormOf(target);
+    const auto present = entryNamesIn(target.cacheFolder);
     for (const LibraryPicture& picture : scan.pictures) {
         if (blocked.count(picture.path)) {
             plan.blocked.push_back(picture.path);
@@ -37,7 +51,7 @@ ImportPlan planLibraryImports(const LibraryScan& scan, const ImportTarget& targe
         }
         const std::string entry = cacheEntryName(picture.path, picture.stamp, form);
         plan.wantedEntries.push_back(entry);
-        if (!target.cacheFolder.empty() &&
+        if (present.count(entry) &&
             isGoodCacheEntry(platform::joinPath(target.cacheFolder, entry), form))
             continue;
         if (nowNs - picture.stamp.mtimeNs < settleNs)
@@ -53,11 +67,15 @@ bool listLibraryPhotos(const LibraryScan& scan, const std::string& cacheFolder,
     if (cacheFolder.empty())
         return false;
     const auto blocked = blockedOriginals(scan);
+    const auto present = entryNamesIn(cacheFolder);
     const std::size_t before = list.size();
     for (const LibraryPicture& picture : scan.pictures) {
         if (blocked.count(picture.path))
             continue;
-        std::string entry = cacheEntryPath(cacheFolder, picture.path, picture.stamp, form);
+        const std::string name = cacheEntryName(picture.path, picture.stamp, form);
+        if (!present.count(name))
+            continue;
+        std::string entry = platform::joinPath(cacheFolder, name);
         if (isGoodCacheEntry(entry, form))
             list.push_back(std::move(entry));
     }
