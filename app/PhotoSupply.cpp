@@ -176,7 +176,7 @@ ShowSupply PhotoSupply::prepareShow(CAllocTex& core) {
         requestScan();
     }
     // Photos of a library whose folders are all gone wait for them to come back.
-    const bool libraryGone = setup_.library && look_.rootsMissing;
+    const bool libraryGone = setup_.library && look_.rootsMissing && !libraryBack();
     if (!libraryGone &&
         core.catalogue.photoFiles.size() >= static_cast<std::size_t>(core.settings.L)) {
         pinBatch(core);
@@ -241,7 +241,22 @@ void PhotoSupply::pinBatch(const CAllocTex& core) {
     work_->pinned = std::move(batch);
 }
 
+bool PhotoSupply::libraryBack() {
+    // Asked for a show just after the folders came back, before the worker has seen them:
+    // their photos are in the cache still, and the worker looks at once.
+    const bool back =
+        std::any_of(setup_.roots.begin(), setup_.roots.end(),
+                    [](const std::string& root) { return platform::isDirectory(root); });
+    if (back)
+        requestScan();
+    return back;
+}
+
 void PhotoSupply::noteLook(LookReport report) {
+    // While a library's folders are gone its photos stay in the cache, and show again as
+    // soon as the folders are back.
+    if (setup_.library && report.rootsMissing)
+        report.readyPhotos = std::move(look_.readyPhotos);
     look_ = std::move(report);
     looked_ = true;
     if (!setup_.library)

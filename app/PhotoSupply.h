@@ -112,6 +112,8 @@ private:
     void requestScan();
     void noteLook(LookReport report);
     void refreshCatalogue(CAllocTex& core);
+    // Some of a library's folders, all missing at the last look, are there again.
+    bool libraryBack();
     void pinBatch(const CAllocTex& core);
     void convertNewBmps();
     void noteFolderChanged(const std::string& folder);

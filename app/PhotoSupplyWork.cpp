@@ -120,7 +120,8 @@ ImportPlan PhotoSupply::Work::look(std::vector<std::string>& folders, LookReport
         library->searchedBefore()
             ? SIZE_MAX
             : kQuickLookBatches * static_cast<std::size_t>(std::max(setup.batchSize, 1));
-    LibraryLook found = library->look([this] { return !cancel.load(); }, firstPictures, changed);
+    LibraryLook found =
+        library->look([this] { return !cancel.load(); }, firstPictures, changed, mostImports());
     folders = std::move(found.folders);
     ready = std::move(found.readyPhotos);
     report.pictures = found.pictures;
@@ -247,16 +248,8 @@ bool PhotoSupply::Work::tidyUp(ImportPlan& plan, Pass& pass) {
         noteFailure(name, {ImportJobResult::NameTaken, ImportStatus::Ok});
     for (const std::string& name : plan.notFiles)
         noteFailure(name, {ImportJobResult::Failed, ImportStatus::CannotOpen});
-    // A library larger than the cache imports only what fits in one look; the next goes on
-    // from there. Paths of pictures that cannot come in now would only take memory.
-    const auto fits =
-        static_cast<std::size_t>(setup.cacheLimitBytes / std::max<int64_t>(entryBytes(), 1));
-    const std::size_t mostImports = 2 * fits + 256;
-    if (!library || plan.toImport.size() <= mostImports)
-        return false;
-    plan.toImport.resize(mostImports);
-    plan.toImport.shrink_to_fit();
-    return true;
+    // A library larger than the cache is planned only as far as fits in one look.
+    return library && plan.toImport.size() >= mostImports();
 }
 
 void PhotoSupply::Work::share(Pass& pass, bool more) {

@@ -64,6 +64,12 @@ struct PhotoSupply::Work {
     void handOver(std::unique_lock<std::mutex>& lock, Pass& pass);
     std::size_t batchSize() const { return static_cast<std::size_t>(std::max(setup.batchSize, 1)); }
     int64_t entryBytes() const { return cacheEntryBytes(derivedFormOf(setup.target)); }
+    // A library larger than the cache imports only what fits in one look; the next goes on
+    // from there. Paths of pictures that cannot come in now would only take memory.
+    std::size_t mostImports() const {
+        const int64_t fits = setup.cacheLimitBytes / std::max<int64_t>(entryBytes(), 1);
+        return 2 * static_cast<std::size_t>(fits) + 256;
+    }
     // The plan of what the folder or library needs now; what it found goes to `report`,
     // a library's folders to `folders`, to be watched.
     ImportPlan look(std::vector<std::string>& folders, LookReport& report,

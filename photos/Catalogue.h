@@ -21,7 +21,7 @@ struct PhotoCatalogue {
     // Where imported pictures' photos are (DerivedCache.h); empty: only ".dat" photos.
     std::string cacheFolder;
     // A library's photos ready in the cache, in path order, as its last search in the
-    // background found them (listLibraryPhotos): a library is never searched here.
+    // background found them (planLibraryImports): a library is never searched here.
     std::vector<std::string> libraryPhotos;
 };
 

@@ -4,6 +4,7 @@
 // never reach the rest of the library.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,3 +14,19 @@
 // empty cursor starts at the first path.
 std::vector<std::string> rotateFromCursor(std::vector<std::string> paths,
                                           const std::string& cursor);
+
+// The same for paths offered one by one in bytewise order, keeping only the first `most`
+// of the rotated order: a library of many pictures needs no list of them all.
+class RotationPicker {
+public:
+    RotationPicker(std::string cursor, std::size_t most);
+    void offer(const std::string& path);
+    // The picked paths, on from the cursor; the picker is empty afterwards.
+    std::vector<std::string> take();
+
+private:
+    std::string cursor_;
+    std::size_t most_;
+    std::vector<std::string> after_;  // paths after the cursor: first
+    std::vector<std::string> before_; // paths up to it: after the wrap
+};

@@ -1,6 +1,5 @@
 #include "photos/LibraryLook.h"
 
-#include "photos/ImportRotation.h"
 #include "photos/LibraryPlan.h"
 
 #include <ctime>
@@ -25,7 +24,7 @@ LibraryLooker::LibraryLooker(LibraryLookSetup setup) : setup_(std::move(setup)) 
 }
 
 LibraryLook LibraryLooker::look(const std::function<bool()>& keepGoing, std::size_t firstPictures,
-                                const std::set<std::string>& changed) {
+                                const std::set<std::string>& changed, std::size_t mostImports) {
     if (!loaded_) {
         loaded_ = true;
         if (!indexPath_.empty())
@@ -60,10 +59,8 @@ LibraryLook LibraryLooker::look(const std::function<bool()>& keepGoing, std::siz
         look.folders.push_back(folder.path);
     const LibraryScan& scan = found.scan;
     look.pictures = scan.pictures.size() + scan.notFiles.size();
-    look.plan = planLibraryImports(scan, setup_.target, nowNs(), kSettleNs);
-    look.plan.toImport = rotateFromCursor(std::move(look.plan.toImport), cursor);
-    listLibraryPhotos(scan, setup_.target.cacheFolder, derivedFormOf(setup_.target),
-                      look.readyPhotos);
+    look.plan = planLibraryImports(scan, setup_.target, nowNs(), kSettleNs,
+                                   {cursor, mostImports, &look.readyPhotos});
     return look;
 }
 

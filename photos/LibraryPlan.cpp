@@ -1,5 +1,6 @@
 #include "photos/LibraryPlan.h"
 
+#include "photos/ImportRotation.h"
 #include "platform/Files.h"
 
 #include <unordered_set>
@@ -33,7 +34,7 @@ std::unordered_set<std::string> entryNamesIn(const std::string& cacheFolder) {
 } // namespace
 
 ImportPlan planLibraryImports(const LibraryScan& scan, const ImportTarget& target, int64_t nowNs,
-                              int64_t settleNs) {
+                              int64_t settleNs, const LibraryPlanOptions& options) {
     ImportPlan plan;
     // A missing root keeps what the cache holds for it: it may be a drive unplugged.
     plan.folderRead = scan.missingRoots.empty() && scan.complete;
@@ -44,40 +45,27 @@ ImportPlan planLibraryImports(const LibraryScan& scan, const ImportTarget& targe
     const auto blocked = blockedOriginals(scan);
     const DerivedForm form = derivedFormOf(target);
     const auto present = entryNamesIn(target.cacheFolder);
+    RotationPicker toImport(options.cursor, options.mostImports);
     for (const LibraryPicture& picture : scan.pictures) {
         if (blocked.count(picture.path)) {
             plan.blocked.push_back(picture.path);
             continue;
         }
-        const std::string entry = cacheEntryName(picture.path, picture.stamp, form);
-        plan.wantedEntries.push_back(entry);
-        if (present.count(entry) &&
-            isGoodCacheEntry(platform::joinPath(target.cacheFolder, entry), form))
-            continue;
+        std::string entry = cacheEntryName(picture.path, picture.stamp, form);
+        if (present.count(entry)) {
+            std::string path = platform::joinPath(target.cacheFolder, entry);
+            plan.wantedEntries.push_back(std::move(entry));
+            if (isGoodCacheEntry(path, form)) {
+                if (options.ready)
+                    options.ready->push_back(std::move(path));
+                continue;
+            }
+        }
         if (nowNs - picture.stamp.mtimeNs < settleNs)
             plan.settling.push_back(picture.path);
         else
-            plan.toImport.push_back(picture.path);
+            toImport.offer(picture.path);
     }
+    plan.toImport = toImport.take();
     return plan;
-}
-
-bool listLibraryPhotos(const LibraryScan& scan, const std::string& cacheFolder,
-                       const DerivedForm& form, std::vector<std::string>& list) {
-    if (cacheFolder.empty())
-        return false;
-    const auto blocked = blockedOriginals(scan);
-    const auto present = entryNamesIn(cacheFolder);
-    const std::size_t before = list.size();
-    for (const LibraryPicture& picture : scan.pictures) {
-        if (blocked.count(picture.path))
-            continue;
-        const std::string name = cacheEntryName(picture.path, picture.stamp, form);
-        if (!present.count(name))
-            continue;
-        std::string entry = platform::joinPath(cacheFolder, name);
-        if (isGoodCacheEntry(entry, form))
-            list.push_back(std::move(entry));
-    }
-    return list.size() > before;
 }

@@ -6,14 +6,22 @@
 #include "photos/DerivedCache.h"
 #include "photos/LibraryScan.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
-// planImports for the pictures the scan found; nothing in the library is written.
-ImportPlan planLibraryImports(const LibraryScan& scan, const ImportTarget& target, int64_t nowNs,
-                              int64_t settleNs);
+struct LibraryPlanOptions {
+    // The imports go on from after this picture (ImportRotation.h), at most `mostImports` of
+    // them: a library larger than the cache takes the rest at later looks.
+    std::string cursor;
+    std::size_t mostImports = SIZE_MAX;
+    // Receives the cache entries of the pictures whose photo is ready, in path order.
+    std::vector<std::string>* ready = nullptr;
+};
 
-// Appends the cache entries of the scan's pictures whose photo is whole, in the scan's
-// (path) order. False when none is.
-bool listLibraryPhotos(const LibraryScan& scan, const std::string& cacheFolder,
-                       const DerivedForm& form, std::vector<std::string>& list);
+// planImports for the pictures the scan found; nothing in the library is written. A
+// library's pictures are many more than the cache holds: its wantedEntries name only the
+// entries there now (any other there has lost its original).
+ImportPlan planLibraryImports(const LibraryScan& scan, const ImportTarget& target, int64_t nowNs,
+                              int64_t settleNs, const LibraryPlanOptions& options = {});

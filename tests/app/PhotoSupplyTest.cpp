@@ -431,8 +431,12 @@ TEST_F(PhotoSupplyTest, ALibraryThatGoesAwayIsWaitedForAndShowsAgainWhenBack) {
     EXPECT_EQ(supply.prepareShow(core), ShowSupply::Waiting);
     EXPECT_EQ(cacheEntries(), 3u); // kept for its return
 
+    // A show asked for at once, before the worker's next look, has its photos.
     std::filesystem::rename(away, photos);
-    ASSERT_TRUE(waitFor([&] { return supply.prepareShow(core) == ShowSupply::Ready; }));
+    EXPECT_EQ(supply.prepareShow(core), ShowSupply::Ready);
+    EXPECT_EQ(core.catalogue.photoFiles.size(), 3u);
+    ASSERT_TRUE(waitFor([&] { return supply.settled() && !supply.lastLook().rootsMissing; }));
+    EXPECT_EQ(supply.prepareShow(core), ShowSupply::Ready);
     EXPECT_EQ(core.catalogue.photoFiles.size(), 3u);
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_FALSE(quitRequested());
@@ -481,6 +485,14 @@ TEST_F(PhotoSupplyTest, ALaterStartOfALibraryReadsOnlyWhatChanged) {
     ASSERT_TRUE(
         waitFor([&] { return supply.settled() && supply.lastLook().readyPhotos.size() == 4; }));
     EXPECT_EQ(supply.lastLook().foldersRead, 1u);
+
+    // So does one added while it runs, which the folder's watch reports.
+    importtest::writeFile(photos + "/2022/e.jpg",
+                          importtest::encode(importtest::quadrants(80, 60), "JPG"));
+    makeOld(photos + "/2022/e.jpg");
+    ASSERT_TRUE(
+        waitFor([&] { return supply.settled() && supply.lastLook().readyPhotos.size() == 5; }));
+    EXPECT_LE(supply.lastLook().foldersRead, 1u);
 }
 
 // A library larger than the cache is shown through, show after show and within one long

@@ -78,7 +78,10 @@ def make_writable(top):
         os.chmod(parent, 0o755)
 
 
-class PhotoLibrary(AsNormalUser, ScenarioCase):
+class LibraryCase(AsNormalUser, ScenarioCase):
+    """The library and the run of the program on it, as the user; the tests are in the
+    classes built on it."""
+
     def setUp(self):
         super().setUp()
         self.library = os.path.join(self.home, "Pictures")
@@ -86,14 +89,19 @@ class PhotoLibrary(AsNormalUser, ScenarioCase):
     # --- the library ---------------------------------------------------------------------
 
     def plant(self, pictures, links=None, read_only=()):
-        """Makes the library with `pictures` (relative path -> colour) and `links`
-        (relative path -> target), the user's but for the `read_only` folders (relative
-        paths, each with all below it): those stay this process's user's, folders 0555 and
-        pictures 0444. Dates everything well back."""
+        """Makes the library with `pictures` (relative path -> colour, or the bytes of a
+        file under a picture's name) and `links` (relative path -> target), the user's but
+        for the `read_only` folders (relative paths, each with all below it): those stay
+        this process's user's, folders 0555 and pictures 0444. Dates everything well
+        back."""
         for relative, colour in pictures.items():
             path = os.path.join(self.library, relative)
             os.makedirs(os.path.dirname(path), exist_ok=True)
-            picture_files.write_picture(path, colour, *SMALL)
+            if isinstance(colour, bytes):
+                with open(path, "wb") as file:
+                    file.write(colour)
+            else:
+                picture_files.write_picture(path, colour, *SMALL)
         for relative, target in (links or {}).items():
             os.symlink(target, os.path.join(self.library, relative))
         if self.program_user is not None:
@@ -202,8 +210,8 @@ class PhotoLibrary(AsNormalUser, ScenarioCase):
                          self.desktop.program_log(self.norvi)[-3000:])
         self.assert_library_as_it_was(before, "by the run")
 
-    # --- the tests -----------------------------------------------------------------------
 
+class PhotoLibrary(LibraryCase):
     def test_pictures_at_every_depth_show_and_hidden_and_junk_folders_never(self):
         palette = iter(solid_photos.PALETTE)
         shown = {}

@@ -87,7 +87,10 @@ class SignalTest(NorviTestCase):
         self.desktop.choose(self.desktop.open_tray_menu(norvi), START)
         # The broken photo is set aside; five good ones are too few for a batch of six.
         box = self.desktop.wait_for_message(norvi, timeout=TIMEOUT)
-        self.assertEqual(box.text, TOO_FEW_FAILED)
+        # The box says why, naming the folder.
+        self.assertEqual(box.text, f"{TOO_FEW_FAILED}\n写真のフォルダ「{self.folder.photo_folder}」"
+                         "で表示できる写真は5枚です。1回の表示に6枚必要です。"
+                         "表示中に読み込めなかった写真が1枚あります。")
         return True
 
     def start_placed(self, **settings):

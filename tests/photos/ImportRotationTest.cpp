@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 TEST(ImportRotationTest, StartsAfterTheCursorAndWrapsRound) {
@@ -21,8 +23,18 @@ TEST(ImportRotationTest, StartsAfterTheCursorAndWrapsRound) {
         {"after the last", "/p/z.jpg", library},
         {"before the first", "/o/z.jpg", library},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(rotateFromCursor(library, c.cursor), c.expected) << c.what;
+        // Offered one by one, only the first of the rotated order are kept.
+        for (const std::size_t most : {std::size_t{2}, std::size_t{4}, std::size_t{9}}) {
+            RotationPicker picker(c.cursor, most);
+            for (const std::string& path : library)
+                picker.offer(path);
+            const std::vector<std::string> first(
+                c.expected.begin(), c.expected.begin() + std::min(most, c.expected.size()));
+            EXPECT_EQ(picker.take(), first) << c.what << ", at most " << most;
+        }
+    }
     EXPECT_TRUE(rotateFromCursor({}, "/p/b.jpg").empty());
 }
 

@@ -81,8 +81,9 @@ TEST_F(ShowPhotoListTest, DatPhotosAndReadyPicturesInTheFoldersOrder) {
     EXPECT_EQ(listed, expected);
 
     // The search runs in the background; the catalogue takes what it found ready.
-    ASSERT_TRUE(
-        listLibraryPhotos(scanLibrary({folder.path}), cache.path, form, catalogue.libraryPhotos));
+    planLibraryImports(scanLibrary({folder.path}), {kSide, kSide, true, false, cache.path},
+                       INT64_MAX, 0, {"", SIZE_MAX, &catalogue.libraryPhotos});
+    ASSERT_FALSE(catalogue.libraryPhotos.empty());
     settings.RANDOMDISP = 0;
     ASSERT_EQ(setUpCatalogue(catalogue, settings), CatalogueResult::Ready);
     EXPECT_EQ(catalogue.photoFiles, expected);
@@ -124,8 +125,9 @@ TEST_F(ShowPhotoListTest, ALibraryShowsItsReadyPicturesInPathOrder) {
                                             entryFor("2023/07 Kyoto/f.jpg"), entryFor("2023/a.jpg"),
                                             entryFor("b.jpg")};
     // The search runs in the background; the catalogue takes what it found ready.
-    ASSERT_TRUE(
-        listLibraryPhotos(scanLibrary({folder.path}), cache.path, form, catalogue.libraryPhotos));
+    planLibraryImports(scanLibrary({folder.path}), {kSide, kSide, true, false, cache.path},
+                       INT64_MAX, 0, {"", SIZE_MAX, &catalogue.libraryPhotos});
+    ASSERT_FALSE(catalogue.libraryPhotos.empty());
     settings.RANDOMDISP = 0;
     ASSERT_EQ(setUpCatalogue(catalogue, settings), CatalogueResult::Ready);
     EXPECT_EQ(catalogue.photoFiles, expected);
@@ -137,10 +139,17 @@ TEST_F(ShowPhotoListTest, ALibraryShowsItsReadyPicturesInPathOrder) {
     // What the import has to do there: the picture not imported yet, and the earlier
     // version's photo to remove; nothing else.
     const ImportTarget target{kSide, kSide, true, false, cache.path};
-    const ImportPlan plan = planLibraryImports(scanLibrary({folder.path}), target, INT64_MAX, 0);
+    std::vector<std::string> ready;
+    const ImportPlan plan = planLibraryImports(scanLibrary({folder.path}), target, INT64_MAX, 0,
+                                               {"", SIZE_MAX, &ready});
     EXPECT_EQ(plan.toImport, std::vector<std::string>{folder / "2023/g.png"});
     EXPECT_EQ(plan.leftovers, std::vector<std::string>{folder / "2023/07 Kyoto/f.jpg.norvi.dat"});
-    EXPECT_EQ(plan.wantedEntries.size(), 5u);
+    EXPECT_EQ(ready, expected);
+    // The entries wanted are those of the searched pictures: the hidden folders' go.
+    std::vector<std::string> expectedNames;
+    for (const std::string& entry : expected)
+        expectedNames.push_back(platform::fileNamePart(entry));
+    EXPECT_EQ(sorted(plan.wantedEntries), sorted(expectedNames));
     EXPECT_TRUE(plan.folderRead);
 }
 
