@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -84,11 +83,6 @@ void GivenUpImports::save() const {
 }
 
 std::string givenUpListPath() {
-    std::string folder;
-    std::string reason;
-    const int fd = platform::openPrivateCacheFolder(folder, reason);
-    if (fd < 0)
-        return {};
-    ::close(fd);
-    return platform::joinPath(folder, "given-up");
+    const std::string folder = platform::privateCacheFolder();
+    return folder.empty() ? std::string() : platform::joinPath(folder, "given-up");
 }

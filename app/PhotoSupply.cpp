@@ -20,8 +20,6 @@
 #include <mutex>
 #include <thread>
 
-#include <unistd.h>
-
 PhotoSupply* photoSupply = nullptr;
 
 namespace {
@@ -348,20 +346,6 @@ void endShowSupply() {
         photoSupply->setPaused(false);
 }
 
-namespace {
-
-std::string privateCacheFolder() {
-    std::string folder;
-    std::string reason;
-    const int fd = platform::openPrivateCacheFolder(folder, reason);
-    if (fd < 0)
-        return {};
-    ::close(fd);
-    return folder;
-}
-
-} // namespace
-
 PhotoSupplySetup photoSupplySetup(const AppSettings& settings, const std::string& programFolder) {
     PhotoSupplySetup setup;
     setup.folder = settings.photoFolderPath;
@@ -379,7 +363,7 @@ PhotoSupplySetup photoSupplySetup(const AppSettings& settings, const std::string
     setup.exclusionText = settings.EXCLUDE;
     setup.roots = settings.libraryRoots.empty() ? std::vector<std::string>{settings.photoFolderPath}
                                                 : settings.libraryRoots;
-    setup.indexFolder = privateCacheFolder();
+    setup.indexFolder = platform::privateCacheFolder();
     setup.batchSize = settings.L;
     return setup;
 }

@@ -13,7 +13,9 @@
 #include <malloc.h>
 #endif
 #ifdef __linux__
+#include <linux/ioprio.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #endif
 
@@ -34,10 +36,13 @@ constexpr std::chrono::seconds kAheadCheck{2};
 // While a long import goes on, the photos it made join the catalogue this often.
 constexpr std::chrono::seconds kShareEvery{20};
 
-// Imports give way to everything else the user runs, the show included.
+// Searches and imports give way to everything else the user runs, the show included: on
+// the processor and on the disk (the lowest best-effort I/O priority, which the idle
+// class would starve on a busy disk).
 void yieldToOtherWork() {
 #ifdef __linux__
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+    syscall(SYS_ioprio_set, IOPRIO_WHO_PROCESS, gettid(), IOPRIO_PRIO_VALUE(IOPRIO_CLASS_BE, 7));
 #endif
 }
 

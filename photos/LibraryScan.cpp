@@ -1,6 +1,7 @@
 #include "photos/LibraryScan.h"
 
 #include "photos/LibraryWalk.h"
+#include "settings/LibraryRoots.h"
 
 #include <algorithm>
 #include <fnmatch.h>
@@ -51,23 +52,7 @@ std::string lowered(const std::string& name) {
 } // namespace
 
 std::vector<std::string> exclusionPatterns(const std::string& list) {
-    std::vector<std::string> patterns;
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        std::size_t end = list.find(';', start);
-        if (end == std::string::npos)
-            end = list.size();
-        std::size_t first = start;
-        std::size_t last = end;
-        while (first < last && (list[first] == ' ' || list[first] == '\t'))
-            ++first;
-        while (last > first && (list[last - 1] == ' ' || list[last - 1] == '\t'))
-            --last;
-        if (last > first)
-            patterns.push_back(list.substr(first, last - first));
-        start = end + 1;
-    }
-    return patterns;
+    return listParts(list);
 }
 
 LibraryScanOptions scanExcluding(const std::string& exclusionList) {

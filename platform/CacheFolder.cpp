@@ -68,6 +68,16 @@ int openPrivateCacheFolder(std::string& path, std::string& reason) {
     return fd;
 }
 
+std::string privateCacheFolder() {
+    std::string folder;
+    std::string reason;
+    const int fd = openPrivateCacheFolder(folder, reason);
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    return folder;
+}
+
 bool makePrivateFolder(const std::string& given) {
     std::string path = given;
     // "folder/" would follow a link named folder.

@@ -21,6 +21,9 @@ std::string cacheFolderPath();
 // otherwise.
 int openPrivateCacheFolder(std::string& path, std::string& reason);
 
+// The cache folder's path once it has been opened as above; empty when it cannot be used.
+std::string privateCacheFolder();
+
 // Makes the absolute folder `path` and its missing parents for the user alone (0700), and
 // checks the folder itself as the cache folder is checked: a real folder (not a link) of
 // this user that no one else may write to. False when it is anything else.

@@ -17,14 +17,14 @@ std::string withoutTrailingSlashes(std::string folder) {
 
 } // namespace
 
-std::vector<std::string> moreFolderParts(const std::string& moreFolders) {
+std::vector<std::string> listParts(const std::string& list) {
     std::vector<std::string> parts;
     std::size_t from = 0;
-    while (from <= moreFolders.size()) {
-        std::size_t end = moreFolders.find(';', from);
+    while (from <= list.size()) {
+        std::size_t end = list.find(';', from);
         if (end == std::string::npos)
-            end = moreFolders.size();
-        const std::string part = moreFolders.substr(from, end - from);
+            end = list.size();
+        const std::string part = list.substr(from, end - from);
         const std::size_t first = part.find_first_not_of(kBlanks);
         if (first != std::string::npos)
             parts.push_back(part.substr(first, part.find_last_not_of(kBlanks) - first + 1));
@@ -37,7 +37,7 @@ std::optional<std::vector<std::string>> libraryRootsFor(const std::string& libra
                                                         const std::string& moreFolders,
                                                         const std::string& home) {
     std::vector<std::string> roots{libraryPath};
-    for (const std::string& part : moreFolderParts(moreFolders)) {
+    for (const std::string& part : listParts(moreFolders)) {
         if (!isLibraryFolder(part, home))
             return std::nullopt;
         // A library folder never lies inside the program folder: none is passed.

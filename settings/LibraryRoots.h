@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-// The folders MOREFOLDERS names as typed: split at ";", blanks around each dropped, empty
-// parts left out.
-std::vector<std::string> moreFolderParts(const std::string& moreFolders);
+// The parts of a setting that lists several (MOREFOLDERS, EXCLUDE) as typed: split at ";",
+// blanks around each dropped, empty parts left out.
+std::vector<std::string> listParts(const std::string& list);
 
 // The library's folders: `libraryPath` (BMPFOLDER's folder) first, then each further folder
 // expanded ("~/..." in `home`), each once (a trailing "/" makes no other folder). Nothing

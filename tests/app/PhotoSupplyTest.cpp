@@ -115,6 +115,20 @@ protected:
         }
     }
     std::size_t cacheEntries() const { return listCacheEntries(cache).size(); }
+    // The photo folder as a library, with batches of L.
+    PhotoSupplySetup librarySetup(int32_t L) const {
+        PhotoSupplySetup library = setup(60'000);
+        library.library = true;
+        library.batchSize = L;
+        return library;
+    }
+    // The program's side of a show of that library.
+    void showLibrary(CAllocTex& core, int32_t L) const {
+        core.settings.L = L;
+        core.settings.photoLibrary = true;
+        core.settings.photoFolderPath = photos;
+        core.catalogue.cacheFolder = cache;
+    }
 
     testsupport::TempFolder folder;
     const std::string photos = folder / "photos";
@@ -374,9 +388,7 @@ TEST_F(PhotoSupplyTest, ALibraryOfUnreadablePicturesSaysSoOnceAndWaits) {
         testsupport::writeBytes(photos + name, "not a picture at all");
         makeOld(photos + name);
     }
-    PhotoSupplySetup library = setup(60'000);
-    library.library = true;
-    library.batchSize = 2;
+    PhotoSupplySetup library = librarySetup(2);
     std::vector<std::string> boxes;
     messages::setPresenter({[&](const std::string& text) { boxes.push_back(text); }, {}});
     PhotoSupply supply(library);
@@ -389,9 +401,7 @@ TEST_F(PhotoSupplyTest, ALibraryOfUnreadablePicturesSaysSoOnceAndWaits) {
     EXPECT_EQ(boxes, std::vector<std::string>{expected});
 
     CAllocTex core;
-    core.settings.L = 2;
-    core.settings.photoLibrary = true;
-    core.settings.photoFolderPath = photos;
+    showLibrary(core, 2);
     EXPECT_FALSE(beginShowSupply(core)); // a monitor tick: nothing more to say
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_FALSE(beginShowSupply(core, true)); // the menu's show: told again
@@ -405,19 +415,14 @@ TEST_F(PhotoSupplyTest, ALibraryOfUnreadablePicturesSaysSoOnceAndWaits) {
 // once that it waits, and shows again once the folder is back.
 TEST_F(PhotoSupplyTest, ALibraryThatGoesAwayIsWaitedForAndShowsAgainWhenBack) {
     writePictures(3);
-    PhotoSupplySetup library = setup(60'000);
-    library.library = true;
-    library.batchSize = 2;
+    PhotoSupplySetup library = librarySetup(2);
     std::vector<std::string> boxes;
     messages::setPresenter({[&](const std::string& text) { boxes.push_back(text); }, {}});
     PhotoSupply supply(library);
     photoSupply = &supply;
     supply.start();
     CAllocTex core;
-    core.settings.L = 2;
-    core.settings.photoLibrary = true;
-    core.settings.photoFolderPath = photos;
-    core.catalogue.cacheFolder = cache;
+    showLibrary(core, 2);
     ASSERT_TRUE(waitFor([&] {
         return supply.prepareShow(core) == ShowSupply::Ready &&
                core.catalogue.photoFiles.size() == 3 && supply.settled();
@@ -504,9 +509,7 @@ TEST_F(PhotoSupplyTest, ALibraryLargerThanTheCacheIsShownThroughWithinTheLimit) 
         SCOPED_TRACE(oneLongShow ? "within one show" : "show after show");
         for (const CacheEntry& entry : listCacheEntries(cache))
             std::filesystem::remove(entry.path);
-        PhotoSupplySetup library = setup(60'000);
-        library.library = true;
-        library.batchSize = 2;
+        PhotoSupplySetup library = librarySetup(2);
         const DerivedForm form = derivedFormOf(library.target);
         const int64_t one = cacheEntryBytes(form);
         library.cacheLimitBytes = 4 * one + one / 2;
@@ -518,10 +521,7 @@ TEST_F(PhotoSupplyTest, ALibraryLargerThanTheCacheIsShownThroughWithinTheLimit) 
         PhotoSupply supply(library);
         supply.start();
         CAllocTex core;
-        core.settings.L = 2;
-        core.settings.photoLibrary = true;
-        core.settings.photoFolderPath = photos;
-        core.catalogue.cacheFolder = cache;
+        showLibrary(core, 2);
         PhotoCatalogue& catalogue = core.catalogue;
         const auto batchEntry = [&](int i) {
             return catalogue.photoFiles[static_cast<std::size_t>(catalogue.batchOffset + i)];
