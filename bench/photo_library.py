@@ -64,4 +64,12 @@ def plant_library(root, sources, years, events, files, special=None):
                 os.link(special.get(number, sources[number % len(sources)]), path)
                 if number in special:
                     special_paths.append(path)
+    # A library people keep was filled long ago: its folders are dated like its pictures,
+    # so that a folder changed within the last moments (which a search reads again each
+    # time, as it may change again within the same tick) is the exception, as it is there.
+    old = time.time() - PLANTED_AGO
+    for parent, folders, _ in os.walk(root):
+        for name in folders:
+            os.utime(os.path.join(parent, name), (old, old))
+    os.utime(root, (old, old))
     return number, years * events, special_paths
