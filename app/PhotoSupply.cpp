@@ -277,7 +277,7 @@ void PhotoSupply::noteLook(LookReport report) {
 ShortageReport PhotoSupply::shortage(std::size_t ready) const {
     ShortageReport report;
     report.library = setup_.library;
-    report.folders = setup_.library ? setup_.roots : std::vector<std::string>{setup_.folder};
+    report.folders = photoFolders();
     report.ready = ready;
     report.unreadable = look_.unreadable;
     const auto L = static_cast<std::size_t>(std::max(setup_.batchSize, 0));

@@ -93,6 +93,10 @@ public:
     // another box.
     bool firstTooFewReport() { return !std::exchange(tooFewReported_, true); }
     bool isLibrary() const { return setup_.library; }
+    // The folders the photos come from: a library's, or the photo folder.
+    std::vector<std::string> photoFolders() const {
+        return setup_.library ? setup_.roots : std::vector<std::string>{setup_.folder};
+    }
     // What the worker's last look told.
     const LookReport& lastLook() const { return look_; }
 

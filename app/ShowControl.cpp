@@ -43,9 +43,8 @@ void TForm1::tellTooFewPhotos() {
     const PhotoCatalogue& catalogue = core_.catalogue;
     ShortageReport report;
     report.cause = PhotoShortage::TooFew;
-    report.folders = photoSupply && photoSupply->isLibrary()
-                         ? photoSupply->shortage(0).folders
-                         : std::vector<std::string>{core_.settings.photoFolderPath};
+    report.folders = photoSupply ? photoSupply->photoFolders()
+                                 : std::vector<std::string>{core_.settings.photoFolderPath};
     report.library = core_.settings.photoLibrary;
     report.ready = catalogue.photoFiles.size();
     report.setAside = catalogue.setAside.size();
