@@ -40,6 +40,7 @@ PhotoShortage shortageOf(std::size_t ready, std::size_t pictures, std::size_t un
 
 std::string shortageText(const ShortageReport& report, int32_t L,
                          const std::string& importLogPath) {
+    const std::string needed = count(static_cast<std::size_t>(L > 0 ? L : 0));
     std::string text = "写真のフォルダ";
     text += folderNames(report.folders);
     switch (report.cause) {
@@ -70,14 +71,14 @@ std::string shortageText(const ShortageReport& report, int32_t L,
         text += "の写真を準備しています（";
         text += count(report.ready);
         text += "/";
-        text += count(static_cast<std::size_t>(L > 0 ? L : 0));
+        text += needed;
         text += "枚）。しばらくお待ちください。";
         return text;
     case PhotoShortage::TooFew:
         text += "で表示できる写真は";
         text += count(report.ready);
         text += "枚です。1回の表示に";
-        text += count(static_cast<std::size_t>(L > 0 ? L : 0));
+        text += needed;
         text += "枚必要です。";
         if (report.setAside > 0) {
             text += "表示中に読み込めなかった写真が";

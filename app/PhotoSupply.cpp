@@ -325,7 +325,8 @@ bool beginShowSupply(CAllocTex& core, bool askedByUser) {
         photoSupply->setPaused(true);
         return true;
     case ShowSupply::Waiting:
-        if (askedByUser || photoSupply->isLibrary())
+        // A library's causes are told as its looks find them; the user asking hears again.
+        if (askedByUser)
             photoSupply->tellShortage(photoSupply->shortage(core.catalogue.photoFiles.size()),
                                       askedByUser);
         return false;

@@ -16,7 +16,6 @@ import unittest
 
 import picture_files
 import solid_photos
-from desktop import POLL_SECONDS
 from library_causes import INIT_FAILED, TITLE, missing, no_pictures, none_readable, too_few
 from scenario import QUIT, START
 from test_bad_photos import shown_alerts
@@ -159,16 +158,18 @@ class LibraryFailures(LibraryCase):
         """Chooses 描画スタート(D) until a show comes (the program may still be reading the
         library), fails at any box, and waits until every colour of `colours` has been
         on screen in it."""
+        next_try = time.monotonic()
+
         def show_comes():
+            nonlocal next_try
             if self.showing():
-                return True  # brought by the last try, after its time
-            self.choose_from_tray(START)
-            deadline = time.monotonic() + RESUME_TRY
-            while time.monotonic() < deadline:
-                self.assert_no_box(why)
-                if self.showing():
-                    return True
-                time.sleep(POLL_SECONDS)
+                return True
+            if time.monotonic() >= next_try:
+                # The last try's time is up: ask again.
+                self.choose_from_tray(START)
+                next_try = time.monotonic() + RESUME_TRY
+                return False
+            self.assert_no_box(why)
             return False
         self.wait_for(show_comes, f"a show {why}", 2 * SHOW_TIMEOUT)
         seen = set()

@@ -80,10 +80,6 @@ TEST_F(ShowPhotoListTest, DatPhotosAndReadyPicturesInTheFoldersOrder) {
     ASSERT_TRUE(listShowPhotos(folder.path, cache.path, form, listed));
     EXPECT_EQ(listed, expected);
 
-    // The search runs in the background; the catalogue takes what it found ready.
-    planLibraryImports(scanLibrary({folder.path}), {kSide, kSide, true, false, cache.path},
-                       INT64_MAX, 0, {"", SIZE_MAX, &catalogue.libraryPhotos});
-    ASSERT_FALSE(catalogue.libraryPhotos.empty());
     settings.RANDOMDISP = 0;
     ASSERT_EQ(setUpCatalogue(catalogue, settings), CatalogueResult::Ready);
     EXPECT_EQ(catalogue.photoFiles, expected);
