@@ -1,8 +1,5 @@
 #include "app/ActivationMonitor.h"
 
-#include "app/DisplayState.h"
-#include "app/ShiftKeyWatch.h"
-#include "app/ShowHold.h"
 #include "platform/Platform.h"
 #include "platform/ProgressLog.h"
 #include "render/InfoLog.h"
@@ -62,77 +59,80 @@ void reportHold(HoldReason reason) {
 
 // The start by idleness, asked about only once the idle time is up (or, while a hold is
 // in force, when it is due for another look).
-void startWhenIdle(const AppSettings& s, const MonitorActions& actions, uint32_t now,
-                   uint32_t lastInput) {
-    showHold.noteInput(lastInput);
-    uint32_t base = showHold.idleBase(std::max(lastInput, displayState.idleStartTime));
+void startWhenIdle(ProgramState& program, const AppSettings& s, const MonitorActions& actions,
+                   uint32_t now, uint32_t lastInput) {
+    ShowHold& hold = program.hold;
+    hold.noteInput(lastInput);
+    uint32_t base = hold.idleBase(std::max(lastInput, program.idleStartTime()));
     uint32_t idleLimit = static_cast<uint32_t>(s.TIME1) * static_cast<uint32_t>(s.KEISUU);
     bool idleUp = now >= base + idleLimit;
     // The process scan is most of what a tick costs, and waiting in the tray is what
     // the program does nearly all the time; until the idle time is up its answer
     // would change nothing, so it is taken only then. The same holds for the questions
     // about a film or a presentation.
-    if (showHold.holding() ? !showHold.recheckDue(now) : !idleUp)
+    if (hold.holding() ? !hold.recheckDue(now) : !idleUp)
         return;
     if (screenSaverRunning())
         return;
     HoldReason reason = holdReason();
-    if (showHold.look(reason, now))
+    if (hold.look(reason, now))
         reportHold(reason);
     // A hold that has just ended counted as presence until its last sighting: the show
     // comes the idle time after that.
     if (reason == HoldReason::None && idleUp) {
-        showHold = ShowHold{};
+        hold = ShowHold{};
         actions.startShow();
     }
 }
 
-void superviseShow(const AppSettings& s, const MonitorActions& actions, uint32_t now,
-                   bool recentInput, bool saver) {
-    uint32_t running = now - displayState.showStartTime;
+void superviseShow(const ProgramState& program, const AppSettings& s, const MonitorActions& actions,
+                   uint32_t now, bool recentInput, bool saver) {
+    const uint32_t running = now - program.showStartTime();
+    const ShiftKeyWatch& shift = program.shiftKey;
     if (saver) {
         addProgressLine("ｽｸﾘｰﾝｾｰﾊﾞｰ起動");
-        actions.stopShow();
+        actions.stopShow(ShowEnd::Stopped);
     } else if (running < 2000) {
         // The click or key that started the show must not end it.
-    } else if (recentInput && !shiftKeyWatch.down && shiftKeyWatch.elapsed > 1000) {
+    } else if (recentInput && !shift.down && shift.elapsed > 1000) {
         addProgressLine("操作を検知した");
-        actions.stopShow();
+        actions.stopShow(ShowEnd::Stopped);
     } else if (running >= static_cast<uint32_t>(s.TIME2) * static_cast<uint32_t>(s.KEISUU)) {
         addProgressLine("描画終了時刻");
-        actions.stopShow();
-        autoStartBlocked = true;
+        actions.stopShow(ShowEnd::TimeUp);
     }
 }
 
 } // namespace
 
-void monitorTick(const AppSettings& s, const MonitorActions& actions) {
-    if (monitorActive && infoPanelReady)
-        actions.capturePlacement();
-    if (!monitorActive)
+void monitorTick(ProgramState& program, const AppSettings& s, const MonitorActions& actions) {
+    if (!program.monitoring())
         return;
+    if (infoPanelReady)
+        actions.capturePlacement();
 
     platform::Platform& system = platform::current();
     std::optional<uint32_t> lastInput = system.lastInputTime();
     uint32_t now = system.milliseconds();
     bool recentInput = lastInput && now < *lastInput + 2 * monitorIntervalMs;
     if (recentInput)
-        autoStartBlocked = false;
-    updateKeyWatch();
-    if (shiftKeyWatch.down && displayState.state == DisplayStateValue::Drawing)
+        program.noteInput();
+    program.shiftKey.update();
+    if (program.shiftKey.down && program.state() == DisplayStateValue::Drawing)
         actions.focusDisplayWindow();
 
-    switch (displayState.state) {
+    switch (program.state()) {
     case DisplayStateValue::Preparing:
     case DisplayStateValue::Drawing:
-        superviseShow(s, actions, now, recentInput, screenSaverRunning());
+        // A stop already asked for ends the show when the frame loop returns.
+        if (program.showGoesOn())
+            superviseShow(program, s, actions, now, recentInput, screenSaverRunning());
         break;
     case DisplayStateValue::Idle:
         // Without a last-input time the idle time is unknown, so no show starts by
         // itself; a show is also held off until the info panel exists.
-        if (lastInput && infoPanelReady && !autoStartBlocked)
-            startWhenIdle(s, actions, now, *lastInput);
+        if (lastInput && infoPanelReady && !program.autoStartBlocked())
+            startWhenIdle(program, s, actions, now, *lastInput);
         break;
     default:
         break;

@@ -3,6 +3,8 @@
 // Shift key whether a show starts or stops.
 #pragma once
 
+#include "app/ProgramState.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,12 +15,14 @@ struct AppSettings;
 // The timer interval; input within two intervals counts as recent.
 constexpr uint32_t monitorIntervalMs = 500;
 
-// What a tick does to the rest of the program.
+// What a tick does to the rest of the program. Built once, where the forms are made.
 struct MonitorActions {
     std::function<void()> capturePlacement;
     std::function<void()> focusDisplayWindow;
+    // Asks for a show to start from the event loop (not inside the tick).
     std::function<void()> startShow;
-    std::function<void()> stopShow;
+    // Asks the running show to stop; the show control ends it.
+    std::function<void(ShowEnd)> stopShow;
 };
 
 // True when a name's extension (from its last dot) is exactly ".scr".
@@ -26,4 +30,5 @@ bool isScreenSaverName(const std::string& name);
 // Whether a screen saver runs: a ".scr" program, or the display's own saver.
 bool screenSaverRunning();
 
-void monitorTick(const AppSettings& settings, const MonitorActions& actions);
+// One tick: captures the placements, reads the Shift key and starts or stops a show.
+void monitorTick(ProgramState& program, const AppSettings& settings, const MonitorActions& actions);

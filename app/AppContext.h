@@ -4,13 +4,15 @@
 #pragma once
 
 class CAllocTex;
+class ProgramState;
 
 class AppContext {
 public:
     CAllocTex& core;
+    ProgramState& program;
 
 private:
-    explicit AppContext(CAllocTex& loaded) : core(loaded) {}
+    AppContext(CAllocTex& loaded, ProgramState& state) : core(loaded), program(state) {}
     friend class TForm2;
     friend struct AppContextForTests; // tests/support: forms on settings a test wrote
 };

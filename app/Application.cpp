@@ -1,14 +1,9 @@
 #include "app/Application.h"
 
-#include "app/CAllocTex.h"
-#include "app/DisplayState.h"
 #include "app/PhotoSupply.h"
-#include "app/ShiftKeyWatch.h"
+#include "app/ProgramState.h"
 #include "app/TForm1.h"
 #include "app/WriteBack.h"
-#include "photos/TextureBuilder.h"
-#include "platform/MessageBox.h"
-#include "render/CGL.h"
 
 #include <QCoreApplication>
 
@@ -17,104 +12,91 @@
 
 namespace {
 
-bool quitting = false;
-bool exitStepsDone = false;
-bool eventLoopEnded = false;
+// The exit hook registered with atexit() takes no argument, so it finds the shutdown
+// here. Set only while a Shutdown exists.
+Shutdown* exitStepsOwner = nullptr;
+
+void runRegisteredExitSteps() {
+    if (exitStepsOwner)
+        exitStepsOwner->runExitSteps();
+}
+
+} // namespace
+
+Shutdown::Shutdown(ProgramState& program, const AppSettings& settings, TForm1& display,
+                   PhotoSupply& supply)
+    : program_(program), settings_(settings), display_(display), supply_(supply) {
+    exitStepsOwner = this;
+}
+
+Shutdown::~Shutdown() {
+    eventLoopEnded_ = true;
+    runExitSteps();
+    if (exitStepsOwner == this)
+        exitStepsOwner = nullptr;
+}
 
 // An import left decoding on its thread may still be using static objects of the libraries
-// (Qt's image plugins, libheif's registry) that the process's normal end destroys: with
+// (Qt's image plugins, libheif's registry) that the process's normal end destroys. With
 // everything saved, the process ends at once instead.
-void endNowIfImportLeftBehind(int exitCode) {
-    if (!photoSupply || !photoSupply->workLeftBehind())
+void Shutdown::endNowIfImportLeftBehind(int exitCode) {
+    if (!supply_.workLeftBehind())
         return;
     std::fflush(nullptr);
     std::_Exit(exitCode);
 }
 
-// The display is gone: what lives in the X server went with it, and any call to it could
+// The display is gone: what lived in the X server went with it, and any call to it could
 // crash. The settings and the lock are all that is left to save.
-void shutDownWithoutDisplay() {
-    if (photoSupply)
-        photoSupply->stop();
-    abandonTextures(allocTex.pool);
-    cgl.abandon();
-    writeBackSettings(allocTex.settings);
-    if (Form1)
-        Form1->releaseInstanceMutex();
+void Shutdown::shutDownWithoutDisplay() {
+    supply_.stop();
+    display_.releaseShow(ShowEnd::DisplayLost);
+    writeBackSettings(program_, settings_);
+    display_.releaseInstanceMutex();
     // Qt has called exit(1) for the lost display.
     endNowIfImportLeftBehind(1);
 }
 
-void runExitSteps() {
-    if (exitStepsDone)
+void Shutdown::runExitSteps() {
+    if (exitStepsDone_)
         return;
-    exitStepsDone = true;
-    if (!eventLoopEnded && QCoreApplication::instance())
+    exitStepsDone_ = true;
+    if (!eventLoopEnded_ && QCoreApplication::instance())
         shutDownWithoutDisplay();
     else
         shutDown();
 }
 
-} // namespace
-
-void requestQuit() {
-    quitting = true;
-    if (QCoreApplication::instance())
-        QCoreApplication::quit();
-}
-
-bool quitRequested() {
-    return quitting;
-}
-
-void resetQuitRequest() {
-    quitting = false;
-}
-
-void shutDown() {
+void Shutdown::shutDown() {
     // Before the lock goes: a next instance must not find this one still importing. The
     // import under way is cancelled and waited for a second at most.
-    if (photoSupply)
-        photoSupply->stop();
-    // The display window holds the show; without it no show was ever started.
-    if (Form1)
-        Form1->releaseShow();
-    writeBackSettings(allocTex.settings);
-    if (Form1)
-        Form1->releaseInstanceMutex();
+    supply_.stop();
+    display_.releaseShow(ShowEnd::Quit);
+    writeBackSettings(program_, settings_);
+    display_.releaseInstanceMutex();
     endNowIfImportLeftBehind(0);
 }
 
-void commitSessionData() {
-    writeBackSettings(allocTex.settings);
+void Shutdown::commitSessionData() {
+    writeBackSettings(program_, settings_);
 }
 
-void endOfSession() {
+void Shutdown::endOfSession() {
+    if (program_.showPhase()) {
+        // Inside the show's frame loop: the show ends when the loop returns, and the
+        // event loop's end then runs the shutdown.
+        display_.requestStop(ShowEnd::Quit);
+        return;
+    }
     shutDown();
 }
 
-void quitApplication() {
-    if (shiftKeyWatch.down)
-        return;
-    if (!messages::askYesNo("ノルビ(Norvi.exe)を終了します。", "確認"))
-        return;
-    if (Form1)
-        Form1->stopShowForQuit();
-    requestQuit();
-}
-
-void finishAfterEventLoop() {
-    eventLoopEnded = true;
+void Shutdown::finishAfterEventLoop() {
+    eventLoopEnded_ = true;
     runExitSteps();
 }
 
 TDummy::TDummy() {
-    // A lost X server ends the program inside the event loop with exit(1): no destructor
-    // of the stack runs then, but the settings must still be written back.
-    std::atexit(runExitSteps);
-}
-
-TDummy::~TDummy() {
-    eventLoopEnded = true;
-    runExitSteps();
+    static const bool registered = std::atexit(runRegisteredExitSteps) == 0;
+    (void)registered;
 }

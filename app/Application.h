@@ -1,42 +1,60 @@
-// The program's life: the quit request that closing the controller form stands for, the
-// one shutdown sequence, and the exit steps.
+// The program's end: the one shutdown sequence, the session's requests, and the exit
+// steps that still run when the process ends inside the event loop.
 #pragma once
 
-// Ends the program: at once when the event loop runs, otherwise as soon as it would start.
-void requestQuit();
-bool quitRequested();
-// Forgets a quit request (for tests).
-void resetQuitRequest();
+class PhotoSupply;
+class ProgramState;
+class TForm1;
+struct AppSettings;
 
-// Stops a running show, releases its textures and its OpenGL context while the display
-// is still open, writes the settings back and gives up the single-instance lock. Each
-// step does nothing when there is nothing left to do, so it is safe to call again and
-// from any state (idle, building, drawing, a dialog open).
-void shutDown();
+class Shutdown {
+public:
+    // What the shutdown ends. The exit steps find this object from now on.
+    Shutdown(ProgramState& program, const AppSettings& settings, TForm1& display,
+             PhotoSupply& supply);
+    ~Shutdown();
+    Shutdown(const Shutdown&) = delete;
+    Shutdown& operator=(const Shutdown&) = delete;
 
-// The session manager asks for the program's data: at a checkpoint, or at a logout that
-// another program may still cancel. The program goes on, so only the settings are written
-// back; the show and the lock stay until the session really ends.
-void commitSessionData();
+    // Stops the photo supply, releases what a show holds while the display is still
+    // open, writes the settings back and gives up the single-instance lock. Each step
+    // does nothing when there is nothing left to do, so it is safe to call again. It runs
+    // when no show does: a show ends before its frame loop returns.
+    void shutDown();
+    // The session manager asks for the program's data: at a checkpoint, or at a logout
+    // that another program may still cancel. The program goes on, so only the settings
+    // are written back; the show and the lock stay until the session really ends.
+    void commitSessionData();
+    // The desktop session has ended (or SIGTERM, SIGHUP, SIGINT). During a show the show
+    // is asked to stop and the shutdown follows the event loop; otherwise it runs now.
+    void endOfSession();
+    // The event loop has ended: the shutdown runs now, while the windows and the display
+    // still exist, and the exit steps at the process's end have nothing left to do.
+    void finishAfterEventLoop();
 
-// The desktop session has ended (or SIGTERM, SIGHUP, SIGINT): the shutdown sequence.
-void endOfSession();
+    // The exit steps, when they have not run yet. Inside the event loop (Qt calls exit()
+    // when the display goes away) only the settings are written back and the lock is
+    // given up, since nothing may talk to the lost display any more.
+    void runExitSteps();
 
-// The quit command of the tray menu.
-void quitApplication();
+private:
+    void shutDownWithoutDisplay();
+    void endNowIfImportLeftBehind(int exitCode);
 
-// The event loop has ended: the shutdown sequence runs now, while the windows and the
-// display still exist, and the exit steps at the process's end have nothing left to do.
-void finishAfterEventLoop();
+    ProgramState& program_;
+    const AppSettings& settings_;
+    TForm1& display_;
+    PhotoSupply& supply_;
+    bool exitStepsDone_ = false;
+    bool eventLoopEnded_ = false;
+};
 
-// Its destructor runs the exit steps when they have not run yet. They also run when the
-// process ends through exit() inside the event loop, as Qt ends it when the display goes
-// away: then only the settings are written back and the lock is given up, since nothing
-// may talk to the lost display any more.
+// Registers the exit steps with the C library once: a lost X server ends the program
+// inside the event loop with exit(1), where no destructor of the stack runs, but the
+// settings must still be written back.
 class TDummy {
 public:
     TDummy();
-    ~TDummy();
     TDummy(const TDummy&) = delete;
     TDummy& operator=(const TDummy&) = delete;
 };

@@ -4,9 +4,6 @@
 #include "photos/DerivedPhotos.h"
 #include "photos/TextureBuilder.h"
 #include "platform/Files.h"
-#include "settings/CIniFile.h"
-
-CAllocTex allocTex;
 
 CAllocTex::~CAllocTex() {
     // No progress line: the info panel is gone by now.
@@ -52,8 +49,6 @@ bool setUpCatalogue(CAllocTex& core, ShortageReport* why) {
     case CatalogueResult::Ready:
         break;
     case CatalogueResult::TooFewPhotos:
-        settingsFile.writeString("ERRORMSG", "画像ファイルが足りない");
-        return false;
     case CatalogueResult::NoPhotos:
         return false;
     }

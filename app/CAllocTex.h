@@ -1,18 +1,21 @@
-// The one process-wide object of the show, an aggregate of its member groups: the
-// settings, the photo catalogue, the texture pool and the scene state. Each group is a
-// type of the folder that owns it, and code takes the group it needs.
+// The show's data, an aggregate of its member groups: the settings, the photo catalogue,
+// the texture pool, the scene state and the frame pacing. Each group is a type of the
+// folder that owns it, and code takes the group it needs. One instance lives for the whole
+// run (made in runNorvi); the pacing carries over, so each show starts at the last show's
+// pause.
 #pragma once
 
 #include "app/PhotoShortage.h"
 #include "photos/Catalogue.h"
 #include "photos/TexturePool.h"
+#include "render/Pacing.h"
 #include "render/StripMath.h"
 #include "settings/AppSettings.h"
 
 class CAllocTex {
 public:
     CAllocTex() = default;
-    // Releases a batch still allocated; the program's shutdown has normally done so while
+    // Releases a batch still allocated. The program's shutdown has normally done so while
     // the show's context still existed.
     ~CAllocTex();
     CAllocTex(const CAllocTex&) = delete;
@@ -22,14 +25,13 @@ public:
     PhotoCatalogue catalogue;
     TexturePool pool;
     StripScene scene;
+    PacingState pacing;
+    FrameRate frameRate;
 };
 
-// The process-wide instance.
-extern CAllocTex allocTex;
-
 // Sets up the catalogue from the photo folder and sizes the texture slots to L. A folder
-// with fewer than L photos is recorded under ERRORMSG in the settings file, unless pictures
-// waiting to be imported will make up the number: the shows then wait for them. A library
-// is searched in the background: its catalogue starts empty and its shows wait. On failure
-// `why`, when given, receives the cause.
+// with fewer than L photos fails, unless pictures waiting to be imported will make up the
+// number: the shows then wait for them. A library is searched in the background: its
+// catalogue starts empty and its shows wait. On failure `why`, when given, receives the
+// cause.
 bool setUpCatalogue(CAllocTex& core, ShortageReport* why = nullptr);

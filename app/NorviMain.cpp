@@ -2,10 +2,10 @@
 
 #include "app/Application.h"
 #include "app/CAllocTex.h"
-#include "app/DisplayState.h"
 #include "app/PhotoSupply.h"
+#include "app/PlacementCapture.h"
+#include "app/ProgramState.h"
 #include "app/SessionEnd.h"
-#include "app/ShiftKeyWatch.h"
 #include "app/TForm1.h"
 #include "app/TForm2.h"
 #include "photos/DerivedCache.h"
@@ -23,29 +23,60 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <memory>
+
 namespace {
 
+// What the monitor's ticks do, on the forms made in runForms.
+MonitorActions monitorActions(ProgramState& program, const AppSettings& s, TForm1& form1,
+                              TForm3& form3) {
+    MonitorActions actions;
+    actions.capturePlacement = [&program, &s, &form1, &form3] {
+        WindowPlacement& p = program.placement;
+        captureWindow(p.form1, {s.F1LEFT, s.F1TOP, s.F1W, s.F1H},
+                      QRect(form1.framePosition(), form1.size()), form1.screen());
+        if (s.F3DIALOG == 1)
+            captureWindow(p.form3, {s.F3LEFT, s.F3TOP, s.F3W, s.F3H},
+                          QRect(form3.x(), form3.y(), form3.width(), form3.height()),
+                          form3.screen());
+        reportPlacement(p, s);
+    };
+    actions.focusDisplayWindow = [&form1] { form1.requestActivate(); };
+    actions.startShow = [&form1] { form1.requestShowStart(); };
+    actions.stopShow = [&form1](ShowEnd reason) { form1.requestStop(reason); };
+    return actions;
+}
+
 // The forms after the controller, in their fixed order, on the settings it loaded; then
-// the event loop and the shutdown while the display still exists.
-int runForms(AppContext& context) {
+// the event loop and the shutdown while the display still exists. Everything is wired
+// here, where the forms are in scope.
+int runForms(AppContext& context, TForm2& form2, SessionActions& session) {
+    ProgramState& program = context.program;
+    const AppSettings& settings = context.core.settings;
     // Imported pictures join the catalogue from the cache their photos are in.
     context.core.catalogue.cacheFolder = derivedCacheFolder();
-    TForm1 form1(context);
-    TForm3 form3(context.core.settings);
+    // Pictures are imported and the folder watched once the tray icon is up.
+    PhotoSupply supply(photoSupplySetup(settings, programFolder()));
+    TForm1 form1(context, supply);
+    TForm3 form3(settings);
     Form3 = &form3;
     TForm4 form4(dialogValues);
     Form4 = &form4;
     // Closing the dialog returns the program to the idle state with a fresh idle period.
-    QObject::connect(&form4, &TForm4::closed, [] { setDisplayState(DisplayStateValue::Idle); });
+    QObject::connect(&form4, &TForm4::closed,
+                     [&program] { program.closeDialog(platform::current().milliseconds()); });
+    form2.watch(monitorActions(program, settings, form1, form3));
 
-    // Pictures are imported and the folder watched once the tray icon is up.
-    PhotoSupply supply(photoSupplySetup(context.core.settings, programFolder()));
-    photoSupply = &supply;
-    if (!quitRequested())
+    Shutdown shutdown(program, settings, form1, supply);
+    session.commitData = [&shutdown] { shutdown.commitSessionData(); };
+    session.endSession = [&shutdown] { shutdown.endOfSession(); };
+    if (!program.quitRequested())
         supply.start();
 
-    int result = quitRequested() ? 0 : QApplication::exec();
-    finishAfterEventLoop();
+    int result = program.quitRequested() ? 0 : QApplication::exec();
+    shutdown.finishAfterEventLoop();
+    session = SessionActions{};
+    form2.watch({});
     Form4 = nullptr;
     Form3 = nullptr;
     return result;
@@ -56,8 +87,9 @@ int runForms(AppContext& context) {
 int runNorvi(int argc, char** argv) {
     platform::LinuxPlatform desktop;
     platform::install(&desktop);
-    watchKey(VK_SHIFT);
-    TDummy dummy; // runs the exit steps if nothing below has
+    TDummy dummy; // the exit steps run even when Qt ends the process with exit()
+    ProgramState program;
+    program.shiftKey.start();
 
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
@@ -71,12 +103,15 @@ int runNorvi(int argc, char** argv) {
     messages::setTitle("ノルビ(norvi.exe)");
     // Watched before anything is loaded, so that a SIGTERM during the start-up still takes
     // the orderly way out (it is handled as soon as events are processed).
-    watchSessionEnd(&application);
+    SessionActions session;
+    watchSessionEnd(&application, program, session);
 
-    TForm2 form2(allocTex); // loads Settei.ini
+    // The show's data lives for the whole run; on the heap, for its size.
+    auto core = std::make_unique<CAllocTex>();
+    TForm2 form2(*core, program); // loads Settei.ini
     std::optional<AppContext> context = form2.context();
     // Without settings the failure has been shown; nothing else is started.
     if (!context)
         return 0;
-    return runForms(*context);
+    return runForms(*context, form2, session);
 }

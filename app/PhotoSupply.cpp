@@ -1,7 +1,6 @@
 #include "app/PhotoSupply.h"
 #include "app/PhotoSupplyWork.h"
 
-#include "app/Application.h"
 #include "app/CAllocTex.h"
 #include "photos/CatalogueRefresh.h"
 #include "photos/DerivedCache.h"
@@ -9,7 +8,6 @@
 #include "platform/CacheFolder.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
-#include "settings/CIniFile.h"
 
 #include <QFileSystemWatcher>
 #include <QtGlobal>
@@ -19,8 +17,6 @@
 #include <chrono>
 #include <mutex>
 #include <thread>
-
-PhotoSupply* photoSupply = nullptr;
 
 namespace {
 
@@ -46,8 +42,6 @@ PhotoSupply::PhotoSupply(PhotoSupplySetup setup)
 
 PhotoSupply::~PhotoSupply() {
     stop();
-    if (photoSupply == this)
-        photoSupply = nullptr;
 }
 
 void PhotoSupply::start() {
@@ -315,36 +309,6 @@ void PhotoSupply::tellShortage(const ShortageReport& report, bool askedByUser) {
     toldCause_ = report.cause;
     toldText_ = shortageMessage(report);
     messages::notify(toldText_);
-}
-
-bool beginShowSupply(CAllocTex& core, bool askedByUser) {
-    if (!photoSupply)
-        return true;
-    switch (photoSupply->prepareShow(core)) {
-    case ShowSupply::Ready:
-        photoSupply->setPaused(true);
-        return true;
-    case ShowSupply::Waiting:
-        // A library's causes are told as its looks find them; the user asking hears again.
-        if (askedByUser)
-            photoSupply->tellShortage(photoSupply->shortage(core.catalogue.photoFiles.size()),
-                                      askedByUser);
-        return false;
-    case ShowSupply::TooFew:
-        break;
-    }
-    if (!photoSupply->firstTooFewReport())
-        return false;
-    settingsFile.writeString("ERRORMSG", "画像ファイルが足りない");
-    messages::showMessage(
-        photoSupply->shortageMessage(photoSupply->shortage(core.catalogue.photoFiles.size())));
-    requestQuit();
-    return false;
-}
-
-void endShowSupply() {
-    if (photoSupply)
-        photoSupply->setPaused(false);
 }
 
 PhotoSupplySetup photoSupplySetup(const AppSettings& settings, const std::string& programFolder) {

@@ -149,15 +149,5 @@ private:
     bool tooFewReported_ = false;
 };
 
-// The program's photo supply while it runs; null before start-up and in unit tests.
-extern PhotoSupply* photoSupply;
-
-// Before a show starts: true when it may start, imports then pause until endShowSupply.
-// While imports are still under way with fewer than L photos ready, false (a show asked for
-// by the user is told why). When no more photos can come, a library waits and says why
-// once; the program's own folder ends as at the start-up: ERRORMSG, the message, the end.
-bool beginShowSupply(CAllocTex& core, bool askedByUser = false);
-void endShowSupply();
-
 // Where the program's photo supply looks and what it writes, from the settings.
 PhotoSupplySetup photoSupplySetup(const AppSettings& settings, const std::string& programFolder);

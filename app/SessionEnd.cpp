@@ -1,6 +1,6 @@
 #include "app/SessionEnd.h"
 
-#include "app/Application.h"
+#include "app/ProgramState.h"
 #include "platform/MessageBox.h"
 
 #include <QEvent>
@@ -29,46 +29,56 @@ void startOnlyFromAutostart(QSessionManager& manager) {
     manager.setRestartHint(QSessionManager::RestartNever);
 }
 
+void endSession(ProgramState& program, const SessionActions& actions) {
+    if (actions.endSession)
+        actions.endSession();
+    program.requestQuit();
+}
+
 // The session manager's die arrives as a quit of the application that nobody here asked
 // for. Left to the toolkit it would only close the windows, which a running show does not
 // let end the event loop: it takes the end-of-session path instead, like SIGTERM.
 class SessionDieFilter : public QObject {
 public:
-    using QObject::QObject;
+    SessionDieFilter(QObject* owner, ProgramState& program, const SessionActions& actions)
+        : QObject(owner), program_(program), actions_(actions) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != qGuiApp || event->type() != QEvent::Quit || quitRequested())
+        if (watched != qGuiApp || event->type() != QEvent::Quit || program_.quitRequested())
             return false;
-        endOfSession();
-        requestQuit();
+        endSession(program_, actions_);
         return true;
     }
+
+private:
+    ProgramState& program_;
+    const SessionActions& actions_;
 };
 
 } // namespace
 
-void watchSessionEnd(QObject* owner) {
-    qGuiApp->installEventFilter(new SessionDieFilter(owner));
+void watchSessionEnd(QObject* owner, ProgramState& program, const SessionActions& actions) {
+    qGuiApp->installEventFilter(new SessionDieFilter(owner, program, actions));
     QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, owner,
-                     [](QSessionManager& manager) {
+                     [&actions](QSessionManager& manager) {
                          startOnlyFromAutostart(manager);
                          // A checkpoint or a logout still to be cancelled: the session
                          // ends only with the manager's die, which quits the event loop.
-                         commitSessionData();
+                         if (actions.commitData)
+                             actions.commitData();
                      });
     QObject::connect(qGuiApp, &QGuiApplication::saveStateRequest, owner, startOnlyFromAutostart);
 
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
         return;
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, owner);
-    QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [&program, &actions] {
         char byte;
         (void)!::read(signalPipe[0], &byte, 1);
         // A box open before the event loop runs would otherwise keep the program up.
         messages::withdrawAll();
-        endOfSession();
-        requestQuit();
+        endSession(program, actions);
     });
     struct sigaction action = {};
     action.sa_handler = onSignal;

@@ -3,6 +3,17 @@
 // take the program's end-of-session path.
 #pragma once
 
+#include <functional>
+
+class ProgramState;
 class QObject;
 
-void watchSessionEnd(QObject* owner);
+// What the session's requests do. Empty until the forms exist: before that a request
+// only ends the program, since nothing is held yet that needs saving.
+struct SessionActions {
+    std::function<void()> commitData; // write the settings back, the program goes on
+    std::function<void()> endSession; // the end-of-session path
+};
+
+// `program` and `actions` must outlive `owner`.
+void watchSessionEnd(QObject* owner, ProgramState& program, const SessionActions& actions);

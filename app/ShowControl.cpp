@@ -1,71 +1,33 @@
-// Starting and stopping a show, and the frame loop that runs it.
-#include "app/Application.h"
+// Starting and ending a show, and the frame loop that runs it.
+//
+// A show runs inside startShow: its first batch is built, then the frame loop draws until
+// the show is over, and endShow gives back what it held. The loop, and the build of each
+// batch, process pending events (processEvents), so everything the event loop delivers
+// may run in the middle of a show:
+//   - monitor ticks, menu commands, the window's close, a signal or the session's end.
+//     They only ask for the stop (ProgramState::requestStop), and the quit command and a
+//     signal also ask for the program's end (ProgramState::requestQuit). Nothing they do
+//     touches the context, the textures or the window: those change only in endShow,
+//     after the loop has returned.
+//   - the settings dialog, which opens at once and keeps its state; the show ends under it.
+//   - the photo supply's reports from its worker, which only note what is ready; photos
+//     join the catalogue between batches (ShowRun::setBeforeNextBatch), not during a build.
+//   - a show start asked for meanwhile, which finds the state Preparing or Drawing and
+//     does nothing.
+// During the show the menu sees Preparing (a batch is built) or Drawing; only the quit
+// command is offered then.
 #include "app/CAllocTex.h"
-#include "app/DisplayState.h"
+#include "app/FailurePolicy.h"
 #include "app/PhotoSupply.h"
-#include "app/ShiftKeyWatch.h"
-#include "app/PhotoShortage.h"
 #include "app/TForm1.h"
-#include "photos/TextureBuilder.h"
-#include "platform/Files.h"
-#include "platform/MessageBox.h"
+#include "platform/Platform.h"
 #include "platform/ProgressLog.h"
-#include "render/CGL.h"
-#include "render/TForm3.h"
-#include "settings/CIniFile.h"
-#include "settings/ProgramFolder.h"
 
 #include <QCoreApplication>
-#include <QPlainTextEdit>
 #include <QThread>
 #include <QTimer>
 
 #include <utility>
-
-namespace {
-
-const char* startFailureMessage(ShowStartResult result) {
-    switch (result) {
-    case ShowStartResult::NoContext:
-        return "OpenGLの初期化(1)を失敗しました。";
-    case ShowStartResult::NotPrepared:
-        return "OpenGLの初期化(2)を失敗しました。";
-    case ShowStartResult::TooFewPhotos: // told by tellTooFewPhotos
-    case ShowStartResult::Started:
-        break;
-    }
-    return nullptr;
-}
-
-} // namespace
-
-void TForm1::tellTooFewPhotos() {
-    const PhotoCatalogue& catalogue = core_.catalogue;
-    ShortageReport report;
-    report.cause = PhotoShortage::TooFew;
-    report.folders = photoSupply ? photoSupply->photoFolders()
-                                 : std::vector<std::string>{core_.settings.photoFolderPath};
-    report.library = core_.settings.photoLibrary;
-    report.ready = catalogue.photoFiles.size();
-    report.setAside = catalogue.setAside.size();
-    if (report.library) {
-        // A library waits for photos to take the place of those that could not be read.
-        if (photoSupply)
-            photoSupply->tellShortage(report, false);
-        return;
-    }
-    // As at the start-up, the settings file keeps why the program ends.
-    settingsFile.writeString("ERRORMSG", "画像ファイルが足りない");
-    messages::showMessage(failedStartText(
-        shortageText(report, core_.settings.L, platform::joinPath(programFolder(), "import.log"))));
-    requestQuit();
-}
-
-void TForm1::STARTDISPClick() {
-    if (shiftKeyWatch.down)
-        return;
-    requestShowStart(true);
-}
 
 void TForm1::requestShowStart(bool askedByUser) {
     // A show runs its own frame loop for as long as it lasts. Started inside a timer's
@@ -78,82 +40,31 @@ void TForm1::requestShowStart(bool askedByUser) {
     QTimer::singleShot(0, this, [this] {
         showStartPending_ = false;
         const bool asked = std::exchange(showAskedByUser_, false);
-        if (displayState.state == DisplayStateValue::Idle && !quitRequested())
+        if (program_.state() == DisplayStateValue::Idle && !program_.quitRequested())
             startShow(asked);
     });
 }
 
+void TForm1::requestStop(ShowEnd reason) {
+    program_.requestStop(reason);
+}
+
 void TForm1::startShow(bool askedByUser) {
-    if (!beginShowSupply(core_, askedByUser))
+    if (!beginShowSupply(supply_, core_, program_, askedByUser))
         return;
-    const AppSettings& s = core_.settings;
+    program_.beginShow(platform::current().milliseconds());
     core_.scene.fadeInPeak = 0;
-    autoStartBlocked = true;
-    setDisplayState(DisplayStateValue::Preparing);
-    // On top of everything, where it stands, without taking the focus from the user.
-    setFlag(Qt::WindowStaysOnTopHint, true);
-    show();
-    raise();
-    // After the display window, whose transient the panel becomes.
-    if (s.F3DIALOG == 1 && Form3)
-        Form3->showOnTop(this);
-    const ShowStartResult started = showRun_.begin(this);
-    if (started == ShowStartResult::TooFewPhotos) {
-        stopShow();
-        endShowSupply();
-        tellTooFewPhotos();
-        return;
+    const ShowStartResult started =
+        stage_.open() ? showRun_.begin(*this) : ShowStartResult::NoContext;
+    if (started == ShowStartResult::Started) {
+        // A stop asked for during the first batch's build ends the show before any frame.
+        if (showRun_.running()) {
+            addProgressLine("描画開始");
+            program_.firstBatchOnTracks();
+        }
+        runFrameLoop();
     }
-    if (const char* failure = startFailureMessage(started)) {
-        messages::showMessage(failure);
-        releaseTextures(core_.pool);
-        cgl.release();
-        endShowSupply();
-        requestQuit();
-        return;
-    }
-    // A stop during the first batch's build has said its lines already.
-    if (showRun_.running())
-        addProgressLine("描画開始");
-    // A stop during the first batch's build has already set the state, perhaps to that of
-    // the settings dialog it opened; that state must stand until the dialog closes.
-    if (displayState.state == DisplayStateValue::Preparing)
-        setDisplayState(DisplayStateValue::Drawing);
-    runFrameLoop();
-    if (showRunning())
-        setDisplayState(DisplayStateValue::Idle);
-    endShowSupply();
-}
-
-void TForm1::stopShow() {
-    showRun_.requestStop();
-    addProgressLine("描画終了処理中");
-    // Leave an empty frame behind rather than the last picture.
-    cgl.showEmptyFrame();
-    releaseTextures(core_.pool);
-    hide();
-    if (core_.settings.F3DIALOG == 1 && Form3) {
-        Form3->Memo1->hide();
-        Form3->hide();
-    }
-    setDisplayState(DisplayStateValue::Idle);
-    cgl.release();
-    autoStartBlocked = false;
-    addProgressLine("描画停止");
-}
-
-void TForm1::stopShowForQuit() {
-    showRun_.requestStop();
-    releaseTextures(core_.pool);
-}
-
-void TForm1::releaseShow() {
-    if (showRunning())
-        stopShow();
-    showRun_.requestStop();
-    releaseTexturePool(core_.pool);
-    cgl.release();
-    hide();
+    endShow(started);
 }
 
 void TForm1::runFrameLoop() {
@@ -162,15 +73,16 @@ void TForm1::runFrameLoop() {
         // software renderer (Mesa's llvmpipe) draw during it, as a graphics card would;
         // swapping first would make every frame wait for its drawing and then pause.
         QThread::msleep(showRun_.pauseMs());
-        cgl.swapBuffers();
+        stage_.swapBuffers();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
-    if (const std::optional<BuildResult> failure = showRun_.failure()) {
-        stopShow();
-        if (*failure == BuildResult::TooFewPhotos) {
-            tellTooFewPhotos();
-        } else {
-            messages::showMessage("テクスチャの作成を失敗しました。");
-        }
-    }
+}
+
+void TForm1::endShow(ShowStartResult started) {
+    const ShowEnd reason =
+        started == ShowStartResult::Started ? program_.stopReason() : ShowEnd::Failed;
+    stage_.end(reason);
+    program_.endShow(platform::current().milliseconds(), reason);
+    supply_.setPaused(false);
+    tellShowFailure(supply_, core_, program_, started, showRun_.failure());
 }

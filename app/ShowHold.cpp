@@ -1,7 +1,5 @@
 #include "app/ShowHold.h"
 
-ShowHold showHold;
-
 namespace {
 // Clock times wrap modulo 2^32; of two recent ones, this tells the later.
 bool later(uint32_t a, uint32_t b) {

@@ -32,5 +32,3 @@ private:
     HoldReason reason_ = HoldReason::None;
     std::optional<uint32_t> lastSeen_; // when a hold was last found in force
 };
-
-extern ShowHold showHold;

@@ -1,7 +1,7 @@
 #include "app/ShowRun.h"
 
 #include "app/CAllocTex.h"
-#include "app/DisplayState.h"
+#include "app/ProgramState.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Platform.h"
@@ -31,9 +31,10 @@ bool isToldFailure(const AppSettings& settings, const std::string& name) {
 
 } // namespace
 
-ShowRun::ShowRun(CAllocTex& core, CGL& gl, PacingState& framePacing, FrameRate& rate,
-                 std::function<void()> pumpEvents)
-    : core_(core), gl_(gl), pacing_(framePacing), rate_(rate), pumpEvents_(std::move(pumpEvents)) {
+ShowRun::ShowRun(CAllocTex& core, ProgramState& program, CGL& gl, PacingState& framePacing,
+                 FrameRate& rate, std::function<void()> pumpEvents)
+    : core_(core), program_(program), gl_(gl), pacing_(framePacing), rate_(rate),
+      pumpEvents_(std::move(pumpEvents)) {
     if (!pumpEvents_)
         pumpEvents_ = [] {
             if (QCoreApplication::instance())
@@ -41,23 +42,24 @@ ShowRun::ShowRun(CAllocTex& core, CGL& gl, PacingState& framePacing, FrameRate& 
         };
 }
 
-ShowStartResult ShowRun::begin(QWindow* window) {
+bool ShowRun::running() const {
+    return program_.showGoesOn();
+}
+
+ShowStartResult ShowRun::begin(const QWindow& window) {
     failure_.reset();
-    addProgressLine("OpenGLの初期化中");
-    if (!gl_.create(window, {0.0f, 0.0f, 0.0f, 1.0f}))
-        return ShowStartResult::NoContext;
     switch (startBatch()) {
     case BuildResult::NotPrepared:
-        state_ = State::Stopped;
+        program_.requestStop(ShowEnd::Failed);
         return ShowStartResult::NotPrepared;
     case BuildResult::TooFewPhotos:
-        state_ = State::Stopped;
+        program_.requestStop(ShowEnd::Failed);
         return ShowStartResult::TooFewPhotos;
     case BuildResult::Built:
     case BuildResult::Stopped:
         break;
     }
-    applyProjection(window->width(), window->height());
+    applyProjection(gl_, window.width(), window.height());
     return ShowStartResult::Started;
 }
 
@@ -66,7 +68,7 @@ uint32_t ShowRun::pauseMs() const {
 }
 
 bool ShowRun::step() {
-    if (state_ == State::Stopped)
+    if (!program_.showGoesOn())
         return false;
     if (core_.scene.batchDone && !changeBatch())
         return false;
@@ -75,11 +77,10 @@ bool ShowRun::step() {
 }
 
 BuildResult ShowRun::startBatch() {
-    state_ = State::Building;
     const std::set<std::string> setAsideBefore = core_.catalogue.setAside;
     const BuildResult result = buildBatch(core_.pool, core_.catalogue, core_.settings, [this] {
         pumpEvents_();
-        return state_ != State::Stopped;
+        return program_.showGoesOn();
     });
     // Once per build however many photos failed: the progress lines name each of them.
     const bool someUnreadable =
@@ -93,7 +94,6 @@ BuildResult ShowRun::startBatch() {
         return result;
     startScene(core_.scene, core_.pool.textureSlots, core_.settings,
                platform::current().milliseconds());
-    state_ = State::Drawing;
     return result;
 }
 
@@ -104,15 +104,14 @@ bool ShowRun::changeBatch() {
         beforeNextBatch_();
     releaseTextures(core_.pool);
     addProgressLine("描画停止");
-    // Stored directly: the show's running time keeps counting from its first start.
-    displayState.state = DisplayStateValue::Preparing;
+    program_.changingBatch();
     const BuildResult result = startBatch();
     if (result == BuildResult::Stopped)
         return false;
     if (result != BuildResult::Built) {
-        // The old textures are gone; drawing on would show released names.
-        state_ = State::Stopped;
+        // The old textures are gone: drawing on would show released names.
         failure_ = result;
+        program_.requestStop(ShowEnd::Failed);
         return false;
     }
     addProgressLine("描画開始");

@@ -1,5 +1,6 @@
-// One show from its first batch to its stop: it owns whether the frame loop goes on,
-// builds each batch and hands it to the tracks, and draws one frame per step.
+// One show from its first batch to its stop: it builds each batch, hands it to the tracks
+// and draws one frame per step. Its phase (preparing, drawing, stop asked for) is the
+// program state's, changed only through that state's transitions.
 #pragma once
 
 #include "photos/TextureBuilder.h"
@@ -10,6 +11,7 @@
 
 class CAllocTex;
 class CGL;
+class ProgramState;
 class QWindow;
 struct FrameRate;
 struct PacingState;
@@ -23,31 +25,24 @@ enum class ShowStartResult {
 
 class ShowRun {
 public:
-    enum class State {
-        Stopped,  // no show, or a stop was requested
-        Building, // a batch is being built
-        Drawing,  // frames are being drawn
-    };
-
     // `pumpEvents` processes pending events while a batch is built, so that a stop can
-    // arrive; by default the application's event queue.
-    ShowRun(CAllocTex& core, CGL& gl, PacingState& framePacing, FrameRate& rate,
-            std::function<void()> pumpEvents = {});
+    // arrive; by default the application's event queue. `gl` is the show's context.
+    ShowRun(CAllocTex& core, ProgramState& program, CGL& gl, PacingState& framePacing,
+            FrameRate& rate, std::function<void()> pumpEvents = {});
 
-    State state() const { return state_; }
-    bool running() const { return state_ != State::Stopped; }
+    // A show is under way and no stop has been asked for.
+    bool running() const;
 
-    // Makes the context on `window`, starts the first batch and sets the projection.
-    ShowStartResult begin(QWindow* window);
+    // Starts the first batch on the show's context (made current on `window`) and sets
+    // the projection. The program state must be Preparing.
+    ShowStartResult begin(const QWindow& window);
     // Builds the batch at the catalogue's window and hands it to the tracks; the show's
     // context must be current. Drawing once it is built. Photos set aside by the build are
     // told in a notice that leaves the show running.
     BuildResult startBatch();
     // Draws one frame (and first changes to the next batch when this one is done). False
-    // when the show is over: a stop was requested, or the next batch failed (failure()).
+    // when the show is over: a stop was asked for, or the next batch failed (failure()).
     bool step();
-    // The one way to stop: the frame loop and a build in progress end at their next check.
-    void requestStop() { state_ = State::Stopped; }
     // The pause after each frame, as the pacing has set it.
     uint32_t pauseMs() const;
     // Why the last batch change ended the show; empty after a stop or while all is well.
@@ -63,11 +58,11 @@ private:
     void drawFrame();
 
     CAllocTex& core_;
+    ProgramState& program_;
     CGL& gl_;
     PacingState& pacing_;
     FrameRate& rate_;
     std::function<void()> pumpEvents_;
     std::function<void()> beforeNextBatch_;
-    State state_ = State::Stopped;
     std::optional<BuildResult> failure_;
 };

@@ -1,18 +1,16 @@
 #include "app/TForm1.h"
 
 #include "app/AppContext.h"
-#include "app/Application.h"
 #include "app/CAllocTex.h"
-#include "app/DisplayState.h"
+#include "app/FailurePolicy.h"
 #include "app/PhotoSupply.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
+#include "platform/Platform.h"
 #include "platform/TrayHostWatch.h"
 #include "render/CGL.h"
 #include "render/DesktopScreens.h"
-#include "render/FrameRate.h"
 #include "render/InfoLog.h"
-#include "render/Pacing.h"
 #include "render/PlacementKeys.h"
 #include "render/TForm3.h"
 #include "settings/CIniFile.h"
@@ -31,15 +29,12 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
-TForm1* Form1 = nullptr;
-
-TForm1::TForm1(AppContext& context)
-    : core_(context.core), showRun_(context.core, cgl, pacing, frameRate) {
-    Form1 = this;
-    showRun_.setBeforeNextBatch([this] {
-        if (photoSupply)
-            photoSupply->joinDuringShow(core_);
-    });
+TForm1::TForm1(AppContext& context, PhotoSupply& supply)
+    : core_(context.core), program_(context.program), supply_(supply),
+      stage_(*this, context.core.pool, context.core.settings),
+      showRun_(context.core, context.program, stage_.gl(), context.core.pacing,
+               context.core.frameRate) {
+    showRun_.setBeforeNextBatch([this] { supply_.joinDuringShow(core_); });
     // A StatusNotifier panel titles the tray item with the application name (Qt has no
     // title of its own for it). Set before any window exists, so that the windows' class
     // name, which Qt takes from it once, is the same in every run.
@@ -56,26 +51,23 @@ TForm1::TForm1(AppContext& context)
 }
 
 TForm1::~TForm1() {
-    if (Form1 == this)
-        Form1 = nullptr;
     delete TrayIcon1;
     delete Popup;
 }
 
 void TForm1::FormCreate() {
     TrayIcon1 = nullptr;
-    displayState.state = DisplayStateValue::Starting;
 
     switch (instanceMutex_.tryLock()) {
     case platform::InstanceLockResult::Failed:
         // The box says what failed; why goes where a developer looks.
         qWarning("norvi: the instance lock cannot be made: %s", instanceMutex_.errorText().c_str());
         messages::showMessage("ミューテックスの作成を失敗しました。");
-        requestQuit();
+        program_.requestQuit();
         return;
     case platform::InstanceLockResult::AlreadyHeld:
         messages::showMessage("ノルビ(Norvi.exe)はすでに起動しています。");
-        requestQuit();
+        program_.requestQuit();
         return;
     case platform::InstanceLockResult::Acquired:
         break;
@@ -93,19 +85,16 @@ void TForm1::FormCreate() {
 
     ShortageReport why;
     if (!setUpCatalogue(core_, &why)) {
-        messages::showMessage(failedStartText(
-            shortageText(why, s.L, platform::joinPath(programFolder(), "import.log"))));
-        requestQuit();
+        endStartUp(program_, why, s.L, platform::joinPath(programFolder(), "import.log"));
         return;
     }
-    setDisplayState(DisplayStateValue::Idle);
-    monitorActive = true;
+    program_.startUpDone(platform::current().milliseconds());
     hide();
     setUpTrayIcon();
     if (s.FIRST == 1)
         askFirstRunQuestions();
     showTrayIcon();
-    displayWindowReady = true;
+    program_.displayWindowMade();
 }
 
 void TForm1::askFirstRunQuestions() {
@@ -130,8 +119,8 @@ void TForm1::askFirstRunQuestions() {
         if (!messages::askYesNo(q.text, "ノルビ(Norvi.exe)"))
             continue;
         // Told only once the script has ended, before the next question comes.
-        const ShortcutCreateResult result =
-            createShortcutAndWait(q.folder, s.SHORTCUT, quitRequested);
+        const ShortcutCreateResult result = createShortcutAndWait(
+            q.folder, s.SHORTCUT, [this] { return program_.quitRequested(); });
         const bool made = result == ShortcutCreateResult::Made;
         q.item->setChecked(made);
         q.setting = made ? 1 : 0;
@@ -184,16 +173,8 @@ void TForm1::makeTrayIcon() {
     TrayIcon1->show();
 }
 
-void TForm1::capturePlacement(WindowPlacement& placement) const {
-    QPoint frame = framePosition();
-    placement.form1Left = frame.x();
-    placement.form1Top = frame.y();
-    placement.form1Height = height();
-    placement.form1Width = width();
-}
-
 void TForm1::FormClose() {
-    stopShow();
+    requestStop(ShowEnd::Stopped);
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
@@ -208,7 +189,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm1::FormResize() {
-    applyProjection(width(), height());
+    applyProjection(stage_.gl(), width(), height());
 }
 
 void TForm1::mousePressEvent(QMouseEvent* event) {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "app/InstanceMutex.h"
+#include "app/ProgramState.h"
 #include "app/ShowRun.h"
+#include "app/ShowStage.h"
 #include "shell/TrayArrival.h"
 
 #include <QIcon>
@@ -13,12 +15,12 @@
 
 class AppContext;
 class CAllocTex;
+class PhotoSupply;
 class QMenu;
 class TrayAnimation;
 class QAction;
 class QSystemTrayIcon;
 class QTimer;
-struct WindowPlacement;
 namespace platform {
 class TrayHostWatch;
 }
@@ -26,7 +28,9 @@ class TrayHostWatch;
 class TForm1 : public QWindow {
     Q_OBJECT
 public:
-    explicit TForm1(AppContext& context);
+    // `supply` keeps the photos coming; the window asks it before each show and between
+    // a library's batches.
+    TForm1(AppContext& context, PhotoSupply& supply);
     ~TForm1() override;
 
     // The popup menu of the tray icon and of the window itself, in its order.
@@ -60,23 +64,16 @@ public:
     void N1Click();
     void N3Click();
     void N4Click();
-    // A show the user asked for (the menu) is told why it cannot start.
-    void startShow(bool askedByUser = false);
-    void stopShow();
-    // The quit command's part: the frame loop ends and the textures go; the window and the
-    // context stay until the program's shutdown releases them.
-    void stopShowForQuit();
-    // Everything a show holds, released whatever the state: for the program's shutdown.
-    void releaseShow();
+    // Asks for a show to start from the event loop, outside the caller's handler. A show
+    // the user asked for (the menu) is told why it cannot start.
+    void requestShowStart(bool askedByUser = false);
+    // Asks the running show to stop; it ends once its frame loop has returned.
+    void requestStop(ShowEnd reason);
+    // Everything a show holds, released whatever the state: for the program's shutdown,
+    // when no frame loop runs any more, and after a lost display.
+    void releaseShow(ShowEnd how) { stage_.end(how); }
     // Gives up the single-instance lock if this instance holds it.
     void releaseInstanceMutex() { instanceMutex_.unlock(); }
-    // Asks for a show to start from the event loop, outside the caller's handler.
-    void requestShowStart(bool askedByUser = false);
-    void capturePlacement(WindowPlacement& placement) const;
-    void runFrameLoop();
-    // Photos that could not be read left fewer than L: a library waits and says so once,
-    // the program's own folder ends as at the start-up.
-    void tellTooFewPhotos();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -95,8 +92,15 @@ private:
     void lookForTray();
     void makeTrayIcon();
     void askFirstRunQuestions();
+    void startShow(bool askedByUser);
+    void runFrameLoop();
+    // The one end of a show, whatever ended it.
+    void endShow(ShowStartResult started);
 
     CAllocTex& core_;
+    ProgramState& program_;
+    PhotoSupply& supply_;
+    ShowStage stage_;
     ShowRun showRun_;
     InstanceMutex instanceMutex_;
     bool showStartPending_ = false;
@@ -105,5 +109,3 @@ private:
     TrayArrival trayArrival_;
     QTimer* trayLook_ = nullptr;
 };
-
-extern TForm1* Form1;

@@ -1,10 +1,8 @@
 // The popup menu of the tray icon and the display window: its items, their enabling and
 // the commands that belong to the menu itself.
-#include "app/Application.h"
 #include "app/CAllocTex.h"
-#include "app/DisplayState.h"
-#include "app/ShiftKeyWatch.h"
 #include "app/TForm1.h"
+#include "platform/MessageBox.h"
 #include "platform/Platform.h"
 #include "settings/TForm4.h"
 #include "shell/OpenCommands.h"
@@ -85,7 +83,7 @@ void TForm1::PopupPopup() {
 }
 
 void TForm1::enableMenuItems() {
-    std::optional<MenuItemStates> states = menuItemStates(displayState.state);
+    std::optional<MenuItemStates> states = menuItemStates(program_.state());
     if (!states)
         return;
     STARTDISP->setEnabled(states->startDisplay);
@@ -129,24 +127,30 @@ void TForm1::N4Click() {
                       core_.settings.SHORTCUT, true);
 }
 
-void TForm1::SETTINGClick() {
-    if (shiftKeyWatch.down || !Form4)
+void TForm1::STARTDISPClick() {
+    if (program_.shiftKey.down)
         return;
-    if (showRunning())
-        stopShow();
-    setDisplayState(DisplayStateValue::SettingsOpen);
+    requestShowStart(true);
+}
+
+void TForm1::SETTINGClick() {
+    if (program_.shiftKey.down || !Form4)
+        return;
+    // A show running under the dialog ends once its frame loop returns.
+    requestStop(ShowEnd::Stopped);
+    program_.openSettings();
     Form4->openDialog();
 }
 
 void TForm1::VERINFOClick() {
-    if (shiftKeyWatch.down)
+    if (program_.shiftKey.down)
         return;
-    setDisplayState(DisplayStateValue::AboutOpen);
+    program_.openAbout();
     {
         TAboutBox aboutBox;
         aboutBox.exec();
     }
-    setDisplayState(DisplayStateValue::Idle);
+    program_.closeDialog(platform::current().milliseconds());
 }
 
 void TForm1::H1Click() {
@@ -162,5 +166,11 @@ void TForm1::OPENINIClick() {
 }
 
 void TForm1::QUITClick() {
-    quitApplication();
+    if (program_.shiftKey.down)
+        return;
+    if (!messages::askYesNo("ノルビ(Norvi.exe)を終了します。", "確認"))
+        return;
+    // The show ends when its frame loop returns; the shutdown follows the event loop.
+    requestStop(ShowEnd::Quit);
+    program_.requestQuit();
 }

@@ -2,6 +2,7 @@
 // Settei.ini at exit.
 #pragma once
 
+class ProgramState;
 struct AppSettings;
 
-void writeBackSettings(const AppSettings& settings);
+void writeBackSettings(const ProgramState& program, const AppSettings& settings);

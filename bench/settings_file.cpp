@@ -1,7 +1,7 @@
 // What Settei.ini costs at the start and at the exit: the load of every key and the exit
 // write-back, for the shipped file and for a file just within the 1 MB bound (the
 // shipped keys among 900 KB of other keys, as a hand-edited file might hold).
-#include "app/DisplayState.h"
+#include "app/ProgramState.h"
 #include "app/WriteBack.h"
 #include "platform/FakePlatform.h"
 #include "render/InfoLog.h"
@@ -61,11 +61,12 @@ void BM_WriteBack(benchmark::State& state) {
         return;
     }
     settings.F3DIALOG = 1;
-    displayWindowReady = settingsLoaded = infoPanelReady = true;
-    windowPlacement = {20, 10, 600, 800, 40, 30, 240, 280};
+    ProgramState placed;
+    placed.displayWindowMade();
+    placed.placement = {{10, 20, 800, 600}, {30, 40, 280, 240}};
+    infoPanelReady = true;
     for (auto _ : state)
-        writeBackSettings(settings);
-    resetProgramState();
+        writeBackSettings(placed, settings);
     infoPanelReady = false;
     state.counters["bytes"] = static_cast<double>(program.text.size());
 }

@@ -9,8 +9,6 @@
 
 #include <GL/gl.h>
 
-CGL cgl;
-
 QSurfaceFormat showSurfaceFormat() {
     QSurfaceFormat format;
     format.setRenderableType(QSurfaceFormat::OpenGL);
@@ -43,7 +41,6 @@ bool CGL::create(QWindow* target, const std::array<float, 4>& clear) {
     }
     rc = context;
     applyShowState(clear);
-    clearColor = clear;
     ready = true;
     // The window shows black at once, not whatever was on screen before.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -82,11 +79,11 @@ float projectionAspect(int width, int height) {
     return static_cast<float>(width) / static_cast<float>(height > 0 ? height : 1);
 }
 
-void applyProjection(int width, int height) {
-    cgl.aspect = projectionAspect(width, height);
-    if (!cgl.ready)
+void applyProjection(CGL& gl, int width, int height) {
+    gl.aspect = projectionAspect(width, height);
+    if (!gl.ready)
         return;
     // The window's size is in scaled units, the viewport in the framebuffer's pixels.
-    const double scale = cgl.window ? cgl.window->devicePixelRatio() : 1.0;
-    applyShowProjection(toDesktopPixels(width, scale), toDesktopPixels(height, scale), cgl.aspect);
+    const double scale = gl.window ? gl.window->devicePixelRatio() : 1.0;
+    applyShowProjection(toDesktopPixels(width, scale), toDesktopPixels(height, scale), gl.aspect);
 }

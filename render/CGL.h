@@ -32,16 +32,14 @@ public:
     void showEmptyFrame();
 
     float aspect = 1.0f;
-    std::array<float, 4> clearColor{};
     bool ready = false;
     QWindow* window = nullptr;
     QOpenGLContext* rc = nullptr;
 };
 
-extern CGL cgl;
-
-// Viewport and a 90-degree perspective (near 1, far 5) for a client area of
-// width x height in the toolkit's scaled units; the viewport covers all its pixels. A collapsed
-// window (height 0) is treated as one pixel high, so the aspect stays finite.
-void applyProjection(int width, int height);
+// Viewport and a 90-degree perspective (near 1, far 5) on `gl` for a client area of
+// width x height in the toolkit's scaled units; the viewport covers all its pixels. A
+// collapsed window (height 0) counts as one pixel high, so the aspect stays finite. Without
+// a context only the aspect is kept, for the context made later.
+void applyProjection(CGL& gl, int width, int height);
 float projectionAspect(int width, int height);

@@ -5,5 +5,3 @@ struct FrameRate {
     float target = 0;   // frames per second, the setting FPS
     float measured = 0; // over the last ten frames; 0 until the first measurement
 };
-
-extern FrameRate frameRate;

@@ -1,7 +1,5 @@
 #include "render/Pacing.h"
 
-PacingState pacing;
-
 void countFrame(PacingState& state, FrameRate& rate, uint32_t t) {
     if (++state.frameTick < 10)
         return;

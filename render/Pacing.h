@@ -12,8 +12,5 @@ struct PacingState {
     uint32_t lastMeasure = 0; // clock at the last measurement
 };
 
-// Lives for the whole program, so each show starts at the last show's pause.
-extern PacingState pacing;
-
 // Counts one frame drawn at clock time t; every tenth frame measures and adjusts.
 void countFrame(PacingState& state, FrameRate& rate, uint32_t t);

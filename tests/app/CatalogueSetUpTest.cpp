@@ -1,8 +1,11 @@
-// The display window's catalogue step on the process-wide object: the texture slots it
-// sizes, and the too-few-photos record in the settings file.
+// The display window's catalogue step on the show's data: the texture slots it sizes, and
+// the start-up's end when it fails, with the too-few-photos record in the settings file.
 #include "app/CAllocTex.h"
+#include "app/FailurePolicy.h"
+#include "app/ProgramState.h"
 #include "platform/FakePlatform.h"
 #include "settings/CIniFile.h"
+#include "tests/shell/ShellTestSupport.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -51,14 +54,42 @@ TEST_F(CatalogueSetUpTest, SizesEmptySlotsToTheBatch) {
     EXPECT_EQ(testsupport::readBytes(program / "Settei.ini"), kSettings);
 }
 
-TEST_F(CatalogueSetUpTest, OnlyTooFewPhotosAreRecordedInTheSettingsFile) {
-    EXPECT_FALSE(setUpCatalogue(core)); // no photo at all
-    EXPECT_EQ(testsupport::readBytes(program / "Settei.ini"), kSettings);
-
-    addPhotos(5);
-    EXPECT_FALSE(setUpCatalogue(core));
-    EXPECT_EQ(settingsFile.readString("ERRORMSG"), "画像ファイルが足りない");
-    EXPECT_EQ(settingsFile.readInt("NORVI"), 1);
+TEST_F(CatalogueSetUpTest, TheStartUpEndsWithItsCauseAndRecordsOnlyTooFewPhotos) {
+    testsupport::ShownMessages shown;
+    const std::string folder = core.settings.photoFolderPath;
+    struct Case {
+        int photos;
+        PhotoShortage cause;
+        std::string message;
+        std::string record;
+    };
+    const Case cases[] = {
+        {0, PhotoShortage::NoPictures,
+         "初期化を失敗しました。\n写真のフォルダ「" + folder +
+             "」に写真が見つかりません。探す写真: .dat と JPEG, PNG, WebP, TIFF, GIF, HEIC/HEIF, "
+             "BMP。",
+         ""},
+        {5, PhotoShortage::TooFew,
+         "初期化を失敗しました。\n写真のフォルダ「" + folder +
+             "」で表示できる写真は5枚です。1回の表示に6枚必要です。",
+         "画像ファイルが足りない"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.photos);
+        addPhotos(c.photos);
+        shown.texts.clear();
+        ProgramState state;
+        ShortageReport why;
+        EXPECT_FALSE(setUpCatalogue(core, &why));
+        EXPECT_EQ(why.cause, c.cause);
+        EXPECT_EQ(testsupport::readBytes(program / "Settei.ini"), kSettings)
+            << "the catalogue step itself writes nothing";
+        endStartUp(state, why, core.settings.L, "import.log");
+        EXPECT_EQ(shown.texts, std::vector<std::string>{c.message});
+        EXPECT_EQ(settingsFile.readString("ERRORMSG"), c.record);
+        EXPECT_EQ(settingsFile.readInt("NORVI"), 1);
+        EXPECT_TRUE(state.quitRequested());
+    }
 }
 
 } // namespace

@@ -1,9 +1,7 @@
 // The activation monitor's rules, driven tick by tick with a scripted clock, input,
 // process list and Shift key, and a fake show that only changes the display state.
 #include "app/ActivationMonitor.h"
-#include "app/DisplayState.h"
-#include "app/ShiftKeyWatch.h"
-#include "app/ShowHold.h"
+#include "app/ProgramState.h"
 #include "platform/FakePlatform.h"
 #include "render/InfoLog.h"
 #include "settings/AppSettings.h"
@@ -22,6 +20,7 @@ protected:
     platform::ScopedFakePlatform scoped;
     platform::FakePlatform& fake = scoped.fake;
     AppSettings settings;
+    ProgramState program;
     MonitorActions actions;
     int starts = 0, stops = 0, focuses = 0, captures = 0;
 
@@ -31,27 +30,23 @@ protected:
         settings.KEISUU = 1000;
         fake.now = 100000;
         fake.lastInput = 100000;
-        resetProgramState();
-        showHold = ShowHold{};
         resetInfoPanel();
         infoLog.attach(nullptr, 9, 1, 8);
         markInfoPanelReady();
-        monitorActive = true;
-        watchKey(VK_SHIFT);
-        setDisplayState(Idle);
+        program.shiftKey.start();
+        program.startUpDone(fake.now);
         actions.capturePlacement = [this] { ++captures; };
         actions.focusDisplayWindow = [this] { ++focuses; };
-        // What a real start and stop do to the shared state.
+        // What the show control does to the program state.
         actions.startShow = [this] {
             ++starts;
-            autoStartBlocked = true;
-            setDisplayState(Preparing);
-            setDisplayState(Drawing);
+            program.beginShow(fake.now);
+            program.firstBatchOnTracks();
         };
-        actions.stopShow = [this] {
+        actions.stopShow = [this](ShowEnd reason) {
             ++stops;
-            setDisplayState(Idle);
-            autoStartBlocked = false;
+            program.requestStop(reason);
+            program.endShow(fake.now, reason);
         };
     }
 
@@ -59,7 +54,7 @@ protected:
     void tickFor(uint32_t ms) {
         for (uint32_t t = 0; t < ms; t += monitorIntervalMs) {
             fake.now += monitorIntervalMs;
-            monitorTick(settings, actions);
+            monitorTick(program, settings, actions);
         }
     }
     void input() { fake.lastInput = fake.now; }
@@ -78,7 +73,7 @@ protected:
 
 TEST_F(MonitorTest, StartsAfterIdleTimeAndNotEarlier) {
     EXPECT_EQ(msUntilStart(), 2000u);
-    EXPECT_EQ(displayState.state, Drawing);
+    EXPECT_EQ(program.state(), Drawing);
     EXPECT_GT(captures, 0);
 }
 
@@ -114,12 +109,12 @@ TEST_F(MonitorTest, RunningTimeEndsShowAndBlocksRestartUntilInputAndIdle) {
     tickFor(5000);
     EXPECT_EQ(stops, 1);
     EXPECT_EQ(lastLine(), "描画終了時刻");
-    EXPECT_TRUE(autoStartBlocked);
+    EXPECT_TRUE(program.autoStartBlocked());
     tickFor(10000);
     EXPECT_EQ(starts, 1) << "no restart while the user stays away";
     input();
     tickFor(500);
-    EXPECT_FALSE(autoStartBlocked);
+    EXPECT_FALSE(program.autoStartBlocked());
     uint32_t inputAt = fake.lastInput.value();
     msUntilStart();
     EXPECT_EQ(starts, 2);
@@ -147,7 +142,7 @@ TEST_P(ScreenSaverTest, KeepsShowFromStartingAndStopsARunningOne) {
         tickFor(500);
         EXPECT_EQ(stops, 1);
         EXPECT_EQ(lastLine(), "ｽｸﾘｰﾝｾｰﾊﾞｰ起動");
-        EXPECT_FALSE(autoStartBlocked);
+        EXPECT_FALSE(program.autoStartBlocked());
     }
 }
 
@@ -280,7 +275,7 @@ TEST_F(HoldTest, RunningShowGoesOnWhenAHoldAppears) {
     fake.fullScreen = true;
     tickFor(4000); // within the show's running time
     EXPECT_EQ(stops, 0);
-    EXPECT_EQ(displayState.state, Drawing);
+    EXPECT_EQ(program.state(), Drawing);
     EXPECT_EQ(looks(), 1) << "looked for a hold during the show";
 }
 
@@ -312,15 +307,15 @@ TEST_F(MonitorTest, ShiftHeldKeepsShowAndFocusesTheWindow) {
 }
 
 TEST_F(MonitorTest, DialogStatesNeitherStartNorStopAndIdleCountsFromClose) {
-    setDisplayState(SettingsOpen);
+    program.openSettings();
     tickFor(10000);
     EXPECT_EQ(starts, 0);
-    setDisplayState(Idle);
+    program.closeDialog(fake.now);
     uint32_t closedAt = fake.now;
     msUntilStart();
     EXPECT_EQ(fake.now - closedAt, 2000u);
 
-    setDisplayState(AboutOpen);
+    program.openAbout();
     input();
     tickFor(5000);
     EXPECT_EQ(stops, 0);
@@ -333,51 +328,111 @@ TEST_F(MonitorTest, NoStartWithoutInfoPanelOrLastInputOrWhenInactive) {
     infoPanelReady = true;
     fake.lastInput.reset();
     tickFor(5000);
-    monitorActive = false;
+    EXPECT_EQ(starts, 0);
+    // Before the display window has set up the catalogue the monitor does nothing.
+    program = ProgramState{};
     fake.lastInput = 0u;
+    captures = 0;
     tickFor(5000);
     EXPECT_EQ(starts, 0);
-    monitorActive = true;
+    EXPECT_EQ(captures, 0);
+    program.startUpDone(fake.now);
+    EXPECT_EQ(msUntilStart(), 2000u);
+}
+
+// A stop already asked for (the frame loop ends the show when it returns) is not asked
+// for again, and the line saying why comes once.
+TEST_F(MonitorTest, AStopAlreadyAskedForIsNotAskedForAgain) {
+    actions.stopShow = [this](ShowEnd reason) {
+        ++stops;
+        program.requestStop(reason);
+    };
+    msUntilStart();
+    tickFor(2500);
+    input();
     tickFor(500);
-    EXPECT_EQ(starts, 1);
+    ASSERT_EQ(stops, 1);
+    EXPECT_TRUE(program.stopRequested());
+    const QStringList lines = infoLog.lines();
+    input();
+    tickFor(2000);
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(infoLog.lines(), lines);
 }
 
 TEST(ShiftKeyWatchTest, TracksPressAndReleaseTimes) {
     platform::ScopedFakePlatform scoped;
     scoped.fake.now = 1000;
-    watchKey(VK_SHIFT);
-    EXPECT_FALSE(shiftKeyWatch.down);
-    EXPECT_EQ(shiftKeyWatch.releasedAt, 1000u);
-    EXPECT_EQ(shiftKeyWatch.pressedAt, 999u);
+    ShiftKeyWatch watch;
+    watch.start();
+    EXPECT_FALSE(watch.down);
+    EXPECT_EQ(watch.releasedAt, 1000u);
+    EXPECT_EQ(watch.pressedAt, 999u);
     scoped.fake.now = 1500;
     scoped.fake.shift = true;
-    updateKeyWatch();
-    EXPECT_TRUE(shiftKeyWatch.down);
-    EXPECT_EQ(shiftKeyWatch.pressedAt, 1500u);
+    watch.update();
+    EXPECT_TRUE(watch.down);
+    EXPECT_EQ(watch.pressedAt, 1500u);
     scoped.fake.now = 2500;
-    updateKeyWatch();
-    EXPECT_EQ(shiftKeyWatch.pressedAt, 1500u);
-    EXPECT_EQ(shiftKeyWatch.elapsed, 1000u);
+    watch.update();
+    EXPECT_EQ(watch.pressedAt, 1500u);
+    EXPECT_EQ(watch.elapsed, 1000u);
     scoped.fake.now = 3000;
     scoped.fake.shift = false;
-    updateKeyWatch();
-    EXPECT_EQ(shiftKeyWatch.releasedAt, 3000u);
-    EXPECT_EQ(shiftKeyWatch.elapsed, 0u);
+    watch.update();
+    EXPECT_EQ(watch.releasedAt, 3000u);
+    EXPECT_EQ(watch.elapsed, 0u);
 }
 
-TEST(DisplayStateTest, SetterStampsShowAndIdleTimesOnly) {
-    platform::ScopedFakePlatform scoped;
-    displayState = DisplayState{};
-    scoped.fake.now = 10;
-    setDisplayState(Preparing);
-    scoped.fake.now = 20;
-    setDisplayState(Idle);
-    scoped.fake.now = 30;
-    for (DisplayStateValue s : {Starting, Drawing, SettingsOpen, AboutOpen})
-        setDisplayState(s);
-    EXPECT_EQ(displayState.showStartTime, 10u);
-    EXPECT_EQ(displayState.idleStartTime, 20u);
-    EXPECT_EQ(displayState.state, AboutOpen);
+// The show's phases: a show begins only from Idle, a change of batch keeps the show's
+// start time, and its end returns to Idle with a fresh idle period.
+TEST(ProgramStateTest, AShowGoesThroughItsPhasesAndStampsItsTimes) {
+    ProgramState program;
+    EXPECT_FALSE(program.beginShow(5)) << "no show before the start-up is done";
+    program.startUpDone(10);
+    EXPECT_EQ(program.state(), Idle);
+    EXPECT_EQ(program.idleStartTime(), 10u);
+    program.requestStop(ShowEnd::Stopped);
+    EXPECT_FALSE(program.stopRequested()) << "a stop without a show is no request";
+
+    ASSERT_TRUE(program.beginShow(20));
+    EXPECT_EQ(program.state(), Preparing);
+    EXPECT_FALSE(program.beginShow(25));
+    program.firstBatchOnTracks();
+    EXPECT_EQ(program.state(), Drawing);
+    program.changingBatch();
+    EXPECT_EQ(program.state(), Preparing) << "for the rest of the show";
+    EXPECT_EQ(program.showStartTime(), 20u);
+    EXPECT_TRUE(program.showGoesOn());
+
+    program.requestStop(ShowEnd::TimeUp);
+    program.requestStop(ShowEnd::Stopped);
+    EXPECT_FALSE(program.showGoesOn());
+    EXPECT_TRUE(program.showPhase()) << "the show ends only when its loop has returned";
+    EXPECT_EQ(program.stopReason(), ShowEnd::TimeUp) << "the first reason counts";
+    program.endShow(30, program.stopReason());
+    EXPECT_EQ(program.state(), Idle);
+    EXPECT_EQ(program.idleStartTime(), 30u);
+    EXPECT_TRUE(program.autoStartBlocked());
+    program.noteInput();
+    EXPECT_FALSE(program.autoStartBlocked());
+}
+
+// The settings dialog opened during a show keeps its state when the show ends under it,
+// until it closes.
+TEST(ProgramStateTest, ADialogOpenedDuringAShowOutlastsTheShow) {
+    ProgramState program;
+    program.startUpDone(0);
+    ASSERT_TRUE(program.beginShow(10));
+    program.requestStop(ShowEnd::Stopped);
+    program.openSettings();
+    program.endShow(20, ShowEnd::Stopped);
+    EXPECT_EQ(program.state(), SettingsOpen);
+    EXPECT_FALSE(program.autoStartBlocked());
+    EXPECT_FALSE(program.beginShow(30));
+    program.closeDialog(40);
+    EXPECT_EQ(program.state(), Idle);
+    EXPECT_EQ(program.idleStartTime(), 40u);
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 // tried again, in this run or the next, until it changes.
 #include "app/GivenUpImports.h"
 #include "app/CAllocTex.h"
-#include "app/Application.h"
-#include "app/CAllocTex.h"
+#include "app/FailurePolicy.h"
 #include "app/PhotoSupply.h"
+#include "app/ProgramState.h"
 #include "platform/MessageBox.h"
 #include "photos/DerivedCache.h"
 #include "photos/ImportedPhotoFile.h"
@@ -350,7 +350,7 @@ TEST_F(PhotoSupplyTest, RoomIsMadeFromTheOldestEntriesButNeverFromTheBatchInUse)
 TEST_F(PhotoSupplyTest, TooFewPhotosAreToldOnceWhileTheBoxIsOpen) {
     std::filesystem::remove(slow);
     PhotoSupply supply(setup(300));
-    photoSupply = &supply;
+    ProgramState program;
     supply.start();
     ASSERT_TRUE(waitFor([&] { return supply.settled(); }));
     CAllocTex core;
@@ -360,22 +360,21 @@ TEST_F(PhotoSupplyTest, TooFewPhotosAreToldOnceWhileTheBoxIsOpen) {
     core.settings.photoFolderPath = photos;
     int boxes = 0;
     bool startedMeanwhile = true;
-    messages::setPresenter({[&](const std::string& text) {
-                                EXPECT_EQ(text, "初期化を失敗しました。\n写真のフォルダ「" +
-                                                    photos +
-                                                    "」に写真が見つかりません。探す写真: .dat と "
-                                                    "JPEG, PNG, WebP, TIFF, GIF, HEIC/HEIF, BMP。");
-                                if (++boxes == 1)
-                                    startedMeanwhile = beginShowSupply(core);
-                            },
-                            {}});
-    EXPECT_FALSE(beginShowSupply(core));
-    EXPECT_FALSE(beginShowSupply(core)); // after the answer, too
+    messages::setPresenter(
+        {[&](const std::string& text) {
+             EXPECT_EQ(text, "初期化を失敗しました。\n写真のフォルダ「" + photos +
+                                 "」に写真が見つかりません。探す写真: .dat と "
+                                 "JPEG, PNG, WebP, TIFF, GIF, HEIC/HEIF, BMP。");
+             if (++boxes == 1)
+                 startedMeanwhile = beginShowSupply(supply, core, program, false);
+         },
+         {}});
+    EXPECT_FALSE(beginShowSupply(supply, core, program, false));
+    EXPECT_FALSE(beginShowSupply(supply, core, program, false)); // after the answer, too
     messages::setPresenter({});
-    photoSupply = nullptr;
     EXPECT_EQ(boxes, 1);
     EXPECT_FALSE(startedMeanwhile);
-    resetQuitRequest();
+    EXPECT_TRUE(program.quitRequested());
 }
 
 // A library's shows wait instead of ending: each cause is told once as it arises, naming
@@ -392,7 +391,7 @@ TEST_F(PhotoSupplyTest, ALibraryOfUnreadablePicturesSaysSoOnceAndWaits) {
     std::vector<std::string> boxes;
     messages::setPresenter({[&](const std::string& text) { boxes.push_back(text); }, {}});
     PhotoSupply supply(library);
-    photoSupply = &supply;
+    ProgramState program;
     supply.start();
     ASSERT_TRUE(waitFor([&] { return !boxes.empty() && supply.settled(); }));
     const std::string expected = "写真のフォルダ「" + photos +
@@ -402,13 +401,13 @@ TEST_F(PhotoSupplyTest, ALibraryOfUnreadablePicturesSaysSoOnceAndWaits) {
 
     CAllocTex core;
     showLibrary(core, 2);
-    EXPECT_FALSE(beginShowSupply(core)); // a monitor tick: nothing more to say
+    EXPECT_FALSE(
+        beginShowSupply(supply, core, program, false)); // a monitor tick: nothing more to say
     EXPECT_EQ(boxes.size(), 1u);
-    EXPECT_FALSE(beginShowSupply(core, true)); // the menu's show: told again
+    EXPECT_FALSE(beginShowSupply(supply, core, program, true)); // the menu's show: told again
     EXPECT_EQ(boxes, (std::vector<std::string>{expected, expected}));
-    EXPECT_FALSE(quitRequested());
+    EXPECT_FALSE(program.quitRequested());
     messages::setPresenter({});
-    photoSupply = nullptr;
 }
 
 // A library whose folder goes away (a drive unplugged) keeps its photos in the cache, says
@@ -419,7 +418,7 @@ TEST_F(PhotoSupplyTest, ALibraryThatGoesAwayIsWaitedForAndShowsAgainWhenBack) {
     std::vector<std::string> boxes;
     messages::setPresenter({[&](const std::string& text) { boxes.push_back(text); }, {}});
     PhotoSupply supply(library);
-    photoSupply = &supply;
+    ProgramState program;
     supply.start();
     CAllocTex core;
     showLibrary(core, 2);
@@ -444,9 +443,8 @@ TEST_F(PhotoSupplyTest, ALibraryThatGoesAwayIsWaitedForAndShowsAgainWhenBack) {
     EXPECT_EQ(supply.prepareShow(core), ShowSupply::Ready);
     EXPECT_EQ(core.catalogue.photoFiles.size(), 3u);
     EXPECT_EQ(boxes.size(), 1u);
-    EXPECT_FALSE(quitRequested());
+    EXPECT_FALSE(program.quitRequested());
     messages::setPresenter({});
-    photoSupply = nullptr;
 }
 
 // What a search of a library found is kept in the cache: a later start lists no folder

@@ -3,7 +3,7 @@
 // for the run, the show going on), a next batch that fails, and the process-wide object's
 // release at the end.
 #include "app/CAllocTex.h"
-#include "app/DisplayState.h"
+#include "app/ProgramState.h"
 #include "app/ShowRun.h"
 #include "platform/FakePlatform.h"
 #include "platform/MessageBox.h"
@@ -38,7 +38,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(gl.ok());
         platform.fake.now = 7000;
-        resetProgramState();
+        program.startUpDone(7000);
+        ASSERT_TRUE(program.beginShow(7000));
         AppSettings& s = core.settings;
         s.L = 6;
         s.N = 1;
@@ -71,6 +72,13 @@ protected:
         core.catalogue.usablePhotoCount =
             6 * static_cast<int32_t>(core.catalogue.photoFiles.size() / 6);
     }
+    // The show ends and the next one begins, as the show control does it.
+    void nextShow() {
+        program.requestStop(ShowEnd::Stopped);
+        releaseTextures(core.pool);
+        program.endShow(platform.fake.now, ShowEnd::Stopped);
+        ASSERT_TRUE(program.beginShow(platform.fake.now));
+    }
     // Moves the first batch on to the tracks and lets the scene finish it.
     void drawFirstBatch() {
         ASSERT_EQ(run.startBatch(), BuildResult::Built);
@@ -82,12 +90,14 @@ protected:
     testsupport::TempFolder folder;
     testsupport::RecordedLines progress;
     CAllocTex core;
+    ProgramState program;
+    CGL showContext; // the headless context is current; the show's own is never made
     PacingState pacing;
     FrameRate rate;
     std::vector<std::string> notices;
     int pumps = 0;
     std::function<void()> onPump;
-    ShowRun run{core, cgl, pacing, rate, [this] {
+    ShowRun run{core, program, showContext, pacing, rate, [this] {
                     ++pumps;
                     if (onPump)
                         onPump();
@@ -95,9 +105,8 @@ protected:
 };
 
 TEST_F(ShowRunTest, TheFirstBatchGoesToTheTracksAndEveryStepDrawsAFrame) {
-    EXPECT_FALSE(run.running());
     ASSERT_EQ(run.startBatch(), BuildResult::Built);
-    EXPECT_EQ(run.state(), ShowRun::State::Drawing);
+    EXPECT_TRUE(run.running());
     EXPECT_EQ(pumps, 6); // after every photo, so that a stop can come in
     std::vector<CTexture>& batch = core.pool.textureSlots;
     EXPECT_EQ(core.scene.P.curStrip, &batch[2]);
@@ -111,7 +120,7 @@ TEST_F(ShowRunTest, TheFirstBatchGoesToTheTracksAndEveryStepDrawsAFrame) {
     EXPECT_EQ(pacing.frameTick, 1);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
-    run.requestStop();
+    program.requestStop(ShowEnd::Stopped);
     EXPECT_FALSE(run.step());
     EXPECT_EQ(pacing.frameTick, 1) << "a stopped show draws no frame";
     EXPECT_FALSE(run.failure());
@@ -138,9 +147,7 @@ TEST_F(ShowRunTest, EveryTwentyFirstFrameWritesTheMeasuredRateOnThePanel) {
 
 TEST_F(ShowRunTest, ADoneBatchMakesWayForTheNextOneInThePreparingState) {
     ASSERT_EQ(run.startBatch(), BuildResult::Built);
-    setDisplayState(DisplayStateValue::Preparing);
-    const uint32_t showStart = displayState.showStartTime;
-    setDisplayState(DisplayStateValue::Drawing);
+    program.firstBatchOnTracks();
     progress.lines.clear();
     core.scene.batchDone = true;
     platform.fake.now = 9000;
@@ -152,8 +159,8 @@ TEST_F(ShowRunTest, ADoneBatchMakesWayForTheNextOneInThePreparingState) {
     EXPECT_EQ(core.scene.P.startTime, 9000u);
     EXPECT_EQ(core.scene.stepCount, 4);
     // The rest of the show runs as Preparing, its running time counted from the start.
-    EXPECT_EQ(displayState.state, DisplayStateValue::Preparing);
-    EXPECT_EQ(displayState.showStartTime, showStart);
+    EXPECT_EQ(program.state(), DisplayStateValue::Preparing);
+    EXPECT_EQ(program.showStartTime(), 7000u);
     const std::vector<std::string> expected = {"描画終了処理中", "描画停止", "テクスチャ作成開始",
                                                "1枚目…",         "2枚目…",   "3枚目…",
                                                "4枚目…",         "5枚目…",   "6枚目…",
@@ -165,18 +172,17 @@ TEST_F(ShowRunTest, AStopWhileTheNextBatchIsBuiltEndsTheShowWithoutAFailure) {
     ASSERT_EQ(run.startBatch(), BuildResult::Built);
     core.scene.batchDone = true;
     pumps = 0;
-    // As the stop command does it from inside the event pump: request, then release.
+    // As a stop from inside the event pump does it: only the request.
     onPump = [this] {
-        if (pumps == 3) {
-            run.requestStop();
-            releaseTextures(core.pool);
-        }
+        if (pumps == 3)
+            program.requestStop(ShowEnd::Stopped);
     };
     EXPECT_FALSE(run.step());
     EXPECT_EQ(pumps, 3) << "no photo is built after the stop";
     EXPECT_FALSE(run.running());
     EXPECT_FALSE(run.failure());
-    EXPECT_FALSE(core.pool.texturesAllocated);
+    EXPECT_EQ(program.stopReason(), ShowEnd::Stopped);
+    EXPECT_FALSE(run.step()) << "no frame after the stop";
 }
 
 const std::string textureFailed = "テクスチャの作成を失敗しました。";
@@ -185,7 +191,7 @@ TEST_F(ShowRunTest, ABadPhotoInTheFirstBatchIsToldOnceAndTheShowDraws) {
     addPhoto(12);
     breakPhoto(2);
     ASSERT_EQ(run.startBatch(), BuildResult::Built);
-    EXPECT_EQ(run.state(), ShowRun::State::Drawing);
+    EXPECT_TRUE(run.running());
     EXPECT_EQ(notices, std::vector<std::string>{textureFailed});
     EXPECT_EQ(std::ranges::count(progress.lines, "「12.dat」を読めません"), 1);
     EXPECT_EQ(core.catalogue.setAside, std::set<std::string>{photoName(2)});
@@ -193,8 +199,7 @@ TEST_F(ShowRunTest, ABadPhotoInTheFirstBatchIsToldOnceAndTheShowDraws) {
     EXPECT_TRUE(run.step());
 
     // The next show builds the same batch: nothing more to tell.
-    run.requestStop();
-    releaseTextures(core.pool);
+    nextShow();
     ASSERT_EQ(run.startBatch(), BuildResult::Built);
     EXPECT_EQ(notices.size(), 1u);
 }
@@ -225,8 +230,7 @@ TEST_F(ShowRunTest, ALibraryPhotoThatIsGoneIsLeftOutWithoutANotice) {
     EXPECT_TRUE(notices.empty());
     EXPECT_EQ(core.catalogue.setAside, std::set<std::string>{folder / photoName(2)});
 
-    run.requestStop();
-    releaseTextures(core.pool);
+    nextShow();
     testsupport::writeBytes(folder / photoName(4), "damaged");
     ASSERT_EQ(run.startBatch(), BuildResult::Built);
     EXPECT_EQ(notices, std::vector<std::string>{textureFailed});
@@ -248,10 +252,8 @@ TEST_F(ShowRunTest, AStopAfterABadPhotoIsHonouredAndThePhotoStaysAside) {
     breakPhoto(7);
     pumps = 0;
     onPump = [this] {
-        if (pumps == 2) {
-            run.requestStop();
-            releaseTextures(core.pool);
-        }
+        if (pumps == 2)
+            program.requestStop(ShowEnd::Stopped);
     };
     EXPECT_FALSE(run.step());
     EXPECT_EQ(pumps, 2) << "no photo after the stop";

@@ -1,7 +1,8 @@
 // The display window's size and minimum from the settings: the show's frame buffer is as
 // large as the window, so neither goes beyond the screens, and sizes they hold stay.
 #include "app/CAllocTex.h"
-#include "app/DisplayState.h"
+#include "app/PhotoSupply.h"
+#include "app/ProgramState.h"
 #include "app/TForm1.h"
 #include "platform/FakePlatform.h"
 #include "tests/shell/ShellTestSupport.h"
@@ -56,7 +57,8 @@ TEST(ShowWindowSizeTest, FollowsTheSettingsWithinTheScreens) {
         for (const char* name : {"1.dat", "2.dat", "3.dat", "4.dat", "5.dat", "6.dat"})
             testsupport::writeFile(root / "bmp" + "/" + name);
         testsupport::ShownMessages shown;
-        resetProgramState();
+        ProgramState program;
+        PhotoSupply supply{PhotoSupplySetup{}};
         CAllocTex core;
         AppSettings& s = core.settings;
         s.L = 6;
@@ -68,8 +70,8 @@ TEST(ShowWindowSizeTest, FollowsTheSettingsWithinTheScreens) {
         s.F1H = c.height;
         s.F1MINW = c.minWidth;
         s.F1MINH = c.minHeight;
-        AppContext context = AppContextForTests::make(core);
-        auto form = std::make_unique<TForm1>(context);
+        AppContext context = AppContextForTests::make(core, program);
+        auto form = std::make_unique<TForm1>(context, supply);
         ASSERT_TRUE(shown.texts.empty()) << shown.texts.front();
         EXPECT_EQ(form->minimumSize(), c.minimum.isValid() ? c.minimum : screen);
         const QSize expected = c.size.isValid() ? c.size : screen;

@@ -1,9 +1,8 @@
 // The start-up order: the other forms are made from what the controller's settings load
 // hands out, and a failed load is told to the user and ends the start.
 #include "app/AppContext.h"
-#include "app/Application.h"
 #include "app/CAllocTex.h"
-#include "app/DisplayState.h"
+#include "app/ProgramState.h"
 #include "app/TForm2.h"
 #include "platform/FakePlatform.h"
 #include "settings/ProfileText.h"
@@ -18,7 +17,7 @@
 namespace {
 
 // Only the controller makes a context, after the load: no form can be built before it.
-static_assert(!std::is_constructible_v<AppContext, CAllocTex&>);
+static_assert(!std::is_constructible_v<AppContext, CAllocTex&, ProgramState&>);
 static_assert(!std::is_default_constructible_v<AppContext>);
 
 TEST(StartUpTest, AFailedSettingsLoadIsShownAndHandsOutNoContext) {
@@ -27,17 +26,14 @@ TEST(StartUpTest, AFailedSettingsLoadIsShownAndHandsOutNoContext) {
     platform::ScopedFakePlatform platform;
     platform.fake.exePath = root / "norvi"; // no Settei.ini beside it
     testsupport::ShownMessages shown;
-    resetProgramState();
-    resetQuitRequest();
+    ProgramState program;
     CAllocTex core;
 
-    TForm2 controller(core);
+    TForm2 controller(core, program);
 
     EXPECT_FALSE(controller.context().has_value());
-    EXPECT_FALSE(settingsLoaded);
-    EXPECT_TRUE(quitRequested());
+    EXPECT_TRUE(program.quitRequested());
     EXPECT_EQ(shown.texts, std::vector<std::string>{"設定ファイルがないか、壊れています。"});
-    resetQuitRequest();
 }
 
 // The settings files the loader refuses, each told as a broken file (with the key at
@@ -72,19 +68,17 @@ TEST(StartUpTest, ASettingsFileTheLoaderRefusesIsToldAsBroken) {
         else
             testsupport::writeBytes(root / "Settei.ini", c.text);
         testsupport::ShownMessages shown;
-        resetProgramState();
-        resetQuitRequest();
+        ProgramState program;
         CAllocTex core;
 
-        TForm2 controller(core);
+        TForm2 controller(core, program);
 
         EXPECT_FALSE(controller.context().has_value());
-        EXPECT_TRUE(quitRequested());
+        EXPECT_TRUE(program.quitRequested());
         EXPECT_EQ(shown.texts, std::vector<std::string>{c.message});
         if (!c.text.empty()) {
             EXPECT_EQ(testsupport::readBytes(root / "Settei.ini"), c.text);
         }
-        resetQuitRequest();
     }
 }
 

@@ -1,12 +1,13 @@
 // The tray menu as the user meets it: its items, their enabling in each state, the ticks
 // that follow the shortcut files, the check commands and the two dialog commands.
 #include "app/CAllocTex.h"
-#include "app/DisplayState.h"
-#include "app/ShiftKeyWatch.h"
+#include "app/PhotoSupply.h"
+#include "app/ProgramState.h"
 #include "app/TForm1.h"
 #include "settings/LoadSettings.h"
 #include "settings/TForm4.h"
 #include "shell/TrayAnimation.h"
+#include "shell/TrayMenuRules.h"
 #include "tests/shell/ShellTestSupport.h"
 
 #include "platform/FakePlatform.h"
@@ -46,9 +47,7 @@ protected:
         std::filesystem::create_directories(photoDir);
         for (const char* name : {"1.dat", "2.dat", "3.dat", "4.dat", "5.dat", "6.dat"})
             testsupport::writeFile(photoDir + "/" + name);
-        resetProgramState();
-        AppSettings& s = allocTex.settings;
-        s = AppSettings{};
+        AppSettings& s = core.settings;
         s.L = 6;
         s.photoFolderPath = photoDir;
         s.SHORTCUT = kShortcut;
@@ -56,9 +55,8 @@ protected:
         s.DESKTOP = 0;
         s.ANIMATION = 1;
         s.ANIMATEINTERVAL = 300;
-        shiftKeyWatch.down = false;
-        AppContext context = AppContextForTests::make(allocTex);
-        form1 = std::make_unique<TForm1>(context);
+        AppContext context = AppContextForTests::make(core, program);
+        form1 = std::make_unique<TForm1>(context, supply);
     }
     ~TrayMenuTest() override { form1.reset(); }
 
@@ -71,6 +69,20 @@ protected:
     std::vector<bool> enabledStates() {
         return {form().STARTDISP->isEnabled(), form().SETTING->isEnabled(),
                 form().VERINFO->isEnabled(), form().QUIT->isEnabled()};
+    }
+    // Brings a fresh program state to `state` through its transitions.
+    void enter(DisplayStateValue state) {
+        if (state == Starting)
+            return;
+        program.startUpDone(0);
+        if (state == Preparing || state == Drawing)
+            program.beginShow(0);
+        if (state == Drawing)
+            program.firstBatchOnTracks();
+        if (state == SettingsOpen)
+            program.openSettings();
+        if (state == AboutOpen)
+            program.openAbout();
     }
     // The user clicks a check item: Qt flips the tick, then runs the command.
     void click(QAction* item) { item->trigger(); }
@@ -87,6 +99,9 @@ protected:
     testsupport::CurrentDirectoryGuard cwd;
     platform::ScopedFakePlatform platform;
     testsupport::ShownMessages shown;
+    CAllocTex core;
+    ProgramState program;
+    PhotoSupply supply{PhotoSupplySetup{}};
     std::unique_ptr<TForm1> form1;
 };
 
@@ -122,12 +137,12 @@ TEST_F(TrayMenuTest, EnablingFollowsTheDisplayState) {
         {Drawing, true, {false, false, false, true}},
         {SettingsOpen, true, {false, false, false, false}},
         {AboutOpen, false, {false, false, false, true}},
-        {static_cast<DisplayStateValue>(6), true, {true, true, true, true}}, // unknown: unchanged
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.state));
         setAll(c.startFrom);
-        displayState.state = c.state;
+        program = ProgramState{};
+        enter(c.state);
         form().PopupPopup();
         EXPECT_EQ(enabledStates(), c.expected);
         // The items outside the table are never disabled.
@@ -135,12 +150,14 @@ TEST_F(TrayMenuTest, EnablingFollowsTheDisplayState) {
              {form().H1, form().BLOG, form().OPENINI, form().N1, form().N3, form().N4})
             EXPECT_TRUE(item->isEnabled());
     }
+    // A state the rules do not know leaves the items as they are.
+    EXPECT_FALSE(menuItemStates(static_cast<DisplayStateValue>(6)));
 }
 
 TEST_F(TrayMenuTest, ShiftHeldDisablesOnlyTheShowAndSettingsCommands) {
-    displayState.state = Drawing;
+    enter(Drawing);
     form().PopupPopup(); // VERINFO off, QUIT on
-    displayState.state = Idle;
+    program.endShow(0, ShowEnd::Stopped);
     fake().shift = true;
     form().PopupPopup();
     EXPECT_EQ(enabledStates(), (std::vector<bool>{false, false, false, true}));
@@ -153,31 +170,31 @@ TEST_F(TrayMenuTest, TicksShowWhetherTheShortcutFilesExistWhenTheMenuOpens) {
     testsupport::writeFile(startupDir + "/" + kShortcut, ownShortcut());
     form().PopupPopup();
     EXPECT_TRUE(form().N3->isChecked());
-    EXPECT_EQ(allocTex.settings.STARTUP, 1);
+    EXPECT_EQ(core.settings.STARTUP, 1);
     EXPECT_FALSE(form().N4->isChecked());
-    EXPECT_EQ(allocTex.settings.DESKTOP, 0);
+    EXPECT_EQ(core.settings.DESKTOP, 0);
 
     // Deleted by hand while the program runs.
     std::filesystem::remove(startupDir + "/" + kShortcut);
     form().PopupPopup();
     EXPECT_FALSE(form().N3->isChecked());
-    EXPECT_EQ(allocTex.settings.STARTUP, 0);
+    EXPECT_EQ(core.settings.STARTUP, 0);
 
     // A file of the user's under the shortcut's name is not Norvi's shortcut.
     testsupport::writeFile(startupDir + "/" + kShortcut, "export X=1\n");
     form().N3->setChecked(true);
-    allocTex.settings.STARTUP = 1;
+    core.settings.STARTUP = 1;
     form().PopupPopup();
     EXPECT_FALSE(form().N3->isChecked());
-    EXPECT_EQ(allocTex.settings.STARTUP, 0);
+    EXPECT_EQ(core.settings.STARTUP, 0);
 
     // A folder that cannot be found leaves tick and setting as they were.
     form().N4->setChecked(true);
-    allocTex.settings.DESKTOP = 1;
+    core.settings.DESKTOP = 1;
     fake().folders.erase(platform::SpecialFolder::Desktop);
     form().PopupPopup();
     EXPECT_TRUE(form().N4->isChecked());
-    EXPECT_EQ(allocTex.settings.DESKTOP, 1);
+    EXPECT_EQ(core.settings.DESKTOP, 1);
 }
 
 TEST_F(TrayMenuTest, AnimationItemStopsAndResumesTheAnimation) {
@@ -187,12 +204,12 @@ TEST_F(TrayMenuTest, AnimationItemStopsAndResumesTheAnimation) {
     click(form().N1);
     EXPECT_FALSE(form().N1->isChecked());
     EXPECT_FALSE(animation.animating());
-    EXPECT_EQ(allocTex.settings.ANIMATION, 0);
+    EXPECT_EQ(core.settings.ANIMATION, 0);
     click(form().N1);
     EXPECT_TRUE(form().N1->isChecked());
     EXPECT_TRUE(animation.animating());
     EXPECT_EQ(animation.interval(), 300);
-    EXPECT_EQ(allocTex.settings.ANIMATION, 1);
+    EXPECT_EQ(core.settings.ANIMATION, 1);
 }
 
 TEST_F(TrayMenuTest, ShortcutItemsCreateAndDelete) {
@@ -212,7 +229,7 @@ TEST_F(TrayMenuTest, ShortcutItemsCreateAndDelete) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         QAction* item = form().*c.item;
-        int32_t& setting = allocTex.settings.*c.setting;
+        int32_t& setting = core.settings.*c.setting;
         shown.texts.clear();
         fake().launchedArguments.clear();
         fake().watched.clear();
@@ -250,15 +267,15 @@ TEST_F(TrayMenuTest, AFailingScriptLeavesTheItemUnticked) {
         EXPECT_FALSE(item->isChecked());
         EXPECT_EQ(shown.texts, std::vector<std::string>{"ショートカットの作成を失敗しました。"});
     }
-    EXPECT_EQ(allocTex.settings.STARTUP, 0);
-    EXPECT_EQ(allocTex.settings.DESKTOP, 0);
+    EXPECT_EQ(core.settings.STARTUP, 0);
+    EXPECT_EQ(core.settings.DESKTOP, 0);
 }
 
 TEST_F(TrayMenuTest, MissingScriptLeavesTheItemUnticked) {
     std::filesystem::remove(programDir + "/makeShortcut.sh");
     click(form().N3);
     EXPECT_FALSE(form().N3->isChecked());
-    EXPECT_EQ(allocTex.settings.STARTUP, 0);
+    EXPECT_EQ(core.settings.STARTUP, 0);
     EXPECT_EQ(shown.texts, (std::vector<std::string>{"必要な sh ファイルがありません。",
                                                      "ショートカットの作成を失敗しました。"}));
 }
@@ -266,21 +283,21 @@ TEST_F(TrayMenuTest, MissingScriptLeavesTheItemUnticked) {
 TEST_F(TrayMenuTest, FailedDeletionsKeepTheSettingAndOnlyTheDesktopItemShowsTheCode) {
     // The ticks came from the settings at start; now neither folder can be found.
     fake().folders.clear();
-    allocTex.settings.STARTUP = 1;
-    allocTex.settings.DESKTOP = 1;
+    core.settings.STARTUP = 1;
+    core.settings.DESKTOP = 1;
     form().N3->setChecked(true);
     form().N4->setChecked(true);
 
     click(form().N3);
     EXPECT_EQ(shown.texts, std::vector<std::string>{"ショートカットの削除を失敗しました。"});
     EXPECT_FALSE(form().N3->isChecked());
-    EXPECT_EQ(allocTex.settings.STARTUP, 1);
+    EXPECT_EQ(core.settings.STARTUP, 1);
 
     shown.texts.clear();
     click(form().N4);
     EXPECT_EQ(shown.texts, (std::vector<std::string>{"0", "ショートカットの削除を失敗しました。"}));
     EXPECT_FALSE(form().N4->isChecked());
-    EXPECT_EQ(allocTex.settings.DESKTOP, 1);
+    EXPECT_EQ(core.settings.DESKTOP, 1);
 
     // Present folder, no file: the code of "not found".
     fake().folders[platform::SpecialFolder::Desktop] = desktopDir;
@@ -294,17 +311,17 @@ TEST_F(TrayMenuTest, SettingsCommandOpensTheDialogInItsOwnState) {
     DialogValues values{6, 2, 60000, 30, 5, 30, 1, 1};
     TForm4 dialog(values);
     Form4 = &dialog;
-    QObject::connect(&dialog, &TForm4::closed, [] { setDisplayState(Idle); });
+    QObject::connect(&dialog, &TForm4::closed, [this] { program.closeDialog(fake().now); });
 
-    shiftKeyWatch.down = true;
+    program.shiftKey.down = true;
     form().SETTINGClick();
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(displayState.state, Idle);
+    EXPECT_EQ(program.state(), Idle);
 
-    shiftKeyWatch.down = false;
+    program.shiftKey.down = false;
     form().SETTINGClick();
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(displayState.state, SettingsOpen);
+    EXPECT_EQ(program.state(), SettingsOpen);
     EXPECT_FALSE(dialog.findChild<QPushButton*>("SaveButton")->isEnabled());
     EXPECT_TRUE(dialog.Timer1.isActive());
     form().PopupPopup();
@@ -313,16 +330,16 @@ TEST_F(TrayMenuTest, SettingsCommandOpensTheDialogInItsOwnState) {
     fake().now = 5000;
     dialog.close();
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(displayState.state, Idle);
-    EXPECT_EQ(displayState.idleStartTime, 5000u);
+    EXPECT_EQ(program.state(), Idle);
+    EXPECT_EQ(program.idleStartTime(), 5000u);
     Form4 = nullptr;
 }
 
 TEST_F(TrayMenuTest, VersionCommandShowsTheAboutBoxModally) {
-    shiftKeyWatch.down = true;
+    program.shiftKey.down = true;
     form().VERINFOClick(); // does nothing, so it returns at once
-    EXPECT_EQ(displayState.state, Idle);
-    shiftKeyWatch.down = false;
+    EXPECT_EQ(program.state(), Idle);
+    program.shiftKey.down = false;
 
     QString title;
     DisplayStateValue stateWhileOpen = Starting;
@@ -330,7 +347,7 @@ TEST_F(TrayMenuTest, VersionCommandShowsTheAboutBoxModally) {
         QWidget* box = QApplication::activeModalWidget();
         ASSERT_NE(box, nullptr);
         title = box->windowTitle();
-        stateWhileOpen = displayState.state;
+        stateWhileOpen = program.state();
         for (QAbstractButton* button : box->findChildren<QAbstractButton*>())
             if (button->text() == "OK")
                 button->click();
@@ -338,7 +355,7 @@ TEST_F(TrayMenuTest, VersionCommandShowsTheAboutBoxModally) {
     form().VERINFOClick();
     EXPECT_EQ(title, "バージョン情報");
     EXPECT_EQ(stateWhileOpen, AboutOpen);
-    EXPECT_EQ(displayState.state, Idle);
+    EXPECT_EQ(program.state(), Idle);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 

@@ -1,6 +1,6 @@
 // The exit write-back: what it stores, and the guards that keep it from storing
 // placements that were never captured.
-#include "app/DisplayState.h"
+#include "app/ProgramState.h"
 #include "app/WriteBack.h"
 #include "platform/Cp932.h"
 #include "platform/FakePlatform.h"
@@ -30,6 +30,7 @@ protected:
     platform::ScopedFakePlatform scoped;
     std::string folder;
     AppSettings settings;
+    ProgramState program;
 
     void SetUp() override {
         folder = (fs::temp_directory_path() / ("norvi-wb-" + std::to_string(::getpid()))).string();
@@ -38,10 +39,10 @@ protected:
         platform::writeFileAtomically(folder + "/Settei.ini",
                                       platform::utf8ToCp932(original).value());
         ASSERT_TRUE(settingsFile.open("Settei.ini"));
-        resetProgramState();
-        displayWindowReady = settingsLoaded = true;
+        program = ProgramState{};
+        program.displayWindowMade();
         infoPanelReady = true;
-        windowPlacement = {20, 10, 600, 800, 40, 30, 240, 280};
+        program.placement = {{10, 20, 800, 600}, {30, 40, 280, 240}};
         settings.F3DIALOG = 1;
         settings.KAKUDO = 12.3f;
         settings.DZ = -3.5f;
@@ -52,7 +53,6 @@ protected:
     }
     void TearDown() override {
         fs::remove_all(folder);
-        resetProgramState();
         infoPanelReady = false;
     }
     std::string file() {
@@ -61,7 +61,7 @@ protected:
 };
 
 TEST_F(WriteBackTest, StoresPlacementsSceneAndTrayChoicesKeepingOtherLines) {
-    writeBackSettings(settings);
+    writeBackSettings(program, settings);
     EXPECT_EQ(file(), "; 設定\r\n[DATA]\r\nNORVI=1\r\nF1LEFT=10\r\nF1TOP=20\r\nF1H=600\r\n"
                       "F1W=800\r\nF3LEFT=30\r\nF3TOP=40\r\nF3H=240\r\nF3W=280\r\n"
                       "KAKUDO=12.300000\r\nDZ=-3.500000\r\nDY=-0.040000\r\nANIMATION=0\r\n"
@@ -70,8 +70,8 @@ TEST_F(WriteBackTest, StoresPlacementsSceneAndTrayChoicesKeepingOtherLines) {
 
 TEST_F(WriteBackTest, InfoPanelOffLeavesItsPlacementAlone) {
     settings.F3DIALOG = 2;
-    windowPlacement.form3Height = 0;
-    writeBackSettings(settings);
+    program.placement.form3.height = 0;
+    writeBackSettings(program, settings);
     std::string text = file();
     EXPECT_NE(text.find("F1H=600"), std::string::npos);
     EXPECT_NE(text.find("F3LEFT=5\r\nF3TOP=6\r\nF3H=7\r\nF3W=8\r\n"), std::string::npos);
@@ -80,19 +80,23 @@ TEST_F(WriteBackTest, InfoPanelOffLeavesItsPlacementAlone) {
 TEST_F(WriteBackTest, NothingIsWrittenBeforeThePlacementsWereCaptured) {
     struct Case {
         const char* why;
-        void (*apply)();
+        void (*apply)(ProgramState&);
     };
     const Case cases[] = {
-        {"display window not ready", [] { displayWindowReady = false; }},
-        {"settings not loaded", [] { settingsLoaded = false; }},
-        {"no info panel", [] { infoPanelReady = false; }},
-        {"no monitor tick yet", [] { windowPlacement.form1Height = 0; }},
-        {"panel placement not captured", [] { windowPlacement.form3Height = 0; }},
+        {"display window not ready",
+         [](ProgramState& p) {
+             ProgramState before;
+             before.placement = p.placement;
+             p = before;
+         }},
+        {"no info panel", [](ProgramState&) { infoPanelReady = false; }},
+        {"no monitor tick yet", [](ProgramState& p) { p.placement.form1.height = 0; }},
+        {"panel placement not captured", [](ProgramState& p) { p.placement.form3.height = 0; }},
     };
     for (const Case& c : cases) {
         SetUp();
-        c.apply();
-        writeBackSettings(settings);
+        c.apply(program);
+        writeBackSettings(program, settings);
         EXPECT_EQ(file(), original) << c.why;
     }
 }
@@ -103,7 +107,7 @@ TEST_F(WriteBackTest, AllKeysGoInWithOneRewrite) {
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_MOVED_TO | IN_CREATE), 0);
-    writeBackSettings(settings);
+    writeBackSettings(program, settings);
     int settingsArrivals = 0;
     alignas(inotify_event) char events[8192];
     for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
@@ -125,7 +129,7 @@ TEST_F(WriteBackTest, ALinkedSettingsFileIsWrittenThroughAndStaysLinked) {
     fs::create_directory(kept);
     fs::rename(folder + "/Settei.ini", kept + "/Settei.ini");
     fs::create_symlink("kept/Settei.ini", folder + "/Settei.ini");
-    writeBackSettings(settings);
+    writeBackSettings(program, settings);
     EXPECT_TRUE(fs::is_symlink(folder + "/Settei.ini"));
     EXPECT_EQ(fs::read_symlink(folder + "/Settei.ini"), "kept/Settei.ini");
     EXPECT_NE(file().find("F1LEFT=10\r\nF1TOP=20\r\nF1H=600\r\nF1W=800\r\n"), std::string::npos);

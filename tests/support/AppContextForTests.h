@@ -4,5 +4,7 @@
 #include "app/AppContext.h"
 
 struct AppContextForTests {
-    static AppContext make(CAllocTex& core) { return AppContext(core); }
+    static AppContext make(CAllocTex& core, ProgramState& program) {
+        return AppContext(core, program);
+    }
 };

@@ -1,0 +1,94 @@
+#include "app/FailurePolicy.h"
+
+#include "app/CAllocTex.h"
+#include "app/PhotoShortage.h"
+#include "app/PhotoSupply.h"
+#include "app/ProgramState.h"
+#include "platform/MessageBox.h"
+#include "settings/CIniFile.h"
+
+namespace {
+
+// The program's own folder has too few photos: Settei.ini keeps why the program ended,
+// and the box says it before the end.
+void endForTooFewPhotos(ProgramState& program, const std::string& message) {
+    settingsFile.writeString("ERRORMSG", "画像ファイルが足りない");
+    messages::showMessage(message);
+    program.requestQuit();
+}
+
+void endWithMessage(ProgramState& program, const char* message) {
+    messages::showMessage(message);
+    program.requestQuit();
+}
+
+// Photos that could not be read left fewer than L: a library waits for others to take
+// their place and says so once; the program's own folder ends.
+void tellTooFewPhotos(PhotoSupply& supply, const CAllocTex& core, ProgramState& program) {
+    ShortageReport report;
+    report.cause = PhotoShortage::TooFew;
+    report.folders = supply.photoFolders();
+    report.library = core.settings.photoLibrary;
+    report.ready = core.catalogue.photoFiles.size();
+    report.setAside = core.catalogue.setAside.size();
+    if (report.library)
+        supply.tellShortage(report, false);
+    else
+        endForTooFewPhotos(program, supply.shortageMessage(report));
+}
+
+} // namespace
+
+void endStartUp(ProgramState& program, const ShortageReport& why, int32_t L,
+                const std::string& importLogPath) {
+    const std::string message = failedStartText(shortageText(why, L, importLogPath));
+    if (why.cause == PhotoShortage::TooFew) {
+        endForTooFewPhotos(program, message);
+        return;
+    }
+    messages::showMessage(message);
+    program.requestQuit();
+}
+
+bool beginShowSupply(PhotoSupply& supply, CAllocTex& core, ProgramState& program,
+                     bool askedByUser) {
+    switch (supply.prepareShow(core)) {
+    case ShowSupply::Ready:
+        supply.setPaused(true);
+        return true;
+    case ShowSupply::Waiting:
+        // A library's causes are told as its looks find them; the user asking hears again.
+        if (askedByUser)
+            supply.tellShortage(supply.shortage(core.catalogue.photoFiles.size()), askedByUser);
+        return false;
+    case ShowSupply::TooFew:
+        break;
+    }
+    // The program ends once the box is answered; a show asked for while it is open (a
+    // monitor tick) must not open another.
+    if (supply.firstTooFewReport())
+        endForTooFewPhotos(
+            program, supply.shortageMessage(supply.shortage(core.catalogue.photoFiles.size())));
+    return false;
+}
+
+void tellShowFailure(PhotoSupply& supply, const CAllocTex& core, ProgramState& program,
+                     ShowStartResult started, std::optional<BuildResult> failure) {
+    switch (started) {
+    case ShowStartResult::NoContext:
+        endWithMessage(program, "OpenGLの初期化(1)を失敗しました。");
+        return;
+    case ShowStartResult::NotPrepared:
+        endWithMessage(program, "OpenGLの初期化(2)を失敗しました。");
+        return;
+    case ShowStartResult::TooFewPhotos:
+        tellTooFewPhotos(supply, core, program);
+        return;
+    case ShowStartResult::Started:
+        break;
+    }
+    if (failure == BuildResult::TooFewPhotos)
+        tellTooFewPhotos(supply, core, program);
+    else if (failure)
+        messages::showMessage("テクスチャの作成を失敗しました。");
+}

@@ -1,0 +1,40 @@
+// What a show holds while it runs: the display window on top, the info panel beside it,
+// the OpenGL context and the texture pool's names. end() gives all of it back, whatever
+// ended the show; no other code releases them.
+#pragma once
+
+#include "app/ProgramState.h"
+#include "render/CGL.h"
+
+class QWindow;
+struct AppSettings;
+struct TexturePool;
+
+class ShowStage {
+public:
+    ShowStage(QWindow& window, TexturePool& pool, const AppSettings& settings);
+    ~ShowStage();
+    ShowStage(const ShowStage&) = delete;
+    ShowStage& operator=(const ShowStage&) = delete;
+
+    // Puts the window on top where it stands, without taking the focus from the user, and
+    // the panel after it (it becomes the window's transient). Then makes the context on
+    // the window. False when no context can be made.
+    bool open();
+    // The context a show draws with; ready only between open() and end().
+    CGL& gl() { return gl_; }
+    void swapBuffers() { gl_.swapBuffers(); }
+    // Releases the textures and the context and hides the window and the panel. An empty
+    // frame replaces the last picture first, so no picture stays behind for the next
+    // show. After a lost display nothing is sent to it: the names and the context are
+    // only forgotten. Does nothing when nothing is held, so it is safe to call again.
+    void end(ShowEnd how);
+
+private:
+    bool holdsAnything() const;
+
+    QWindow& window_;
+    TexturePool& pool_;
+    const AppSettings& settings_;
+    CGL gl_;
+};

@@ -1,3 +1,0 @@
-#include "render/FrameRate.h"
-
-FrameRate frameRate;
