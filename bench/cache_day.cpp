@@ -1,11 +1,11 @@
-// A day of shows from a library larger than the cache, run through the cache's own
-// functions (DerivedCache.h) with a small entry form, so that a day takes seconds: before
-// each show the background import fills the cache the way the program's does (the next
-// photo made room for by trimming the shown photos used longest ago, never one not shown
-// yet nor what this look made), then the show builds its batches from the cached photos
-// (the one it starts with pinned, each photo marked as used). It prints the most the cache
-// ever held against its limit, which entries the trims took, and how much of the library
-// the day showed.
+// A day of shows from a library larger than the cache. It runs through the cache's own
+// functions (DerivedCache.h) with a small entry form, so that a day takes seconds. Before
+// each show the background import fills the cache the way the program's import does: to
+// make room for the next photo it trims the shown photos used longest ago, never a photo
+// not shown yet and never what this look made. Then the show builds its batches from the
+// cached photos (the batch it starts with is pinned, and each photo is marked as used).
+// The program prints the most the cache ever held against its limit, which entries the
+// trims took, and how much of the library the day showed.
 //
 //     bench_cache_day [pictures [shows [batches per show [cache photos]]]]
 #include "photos/DerivedCache.h"

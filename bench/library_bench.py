@@ -197,7 +197,7 @@ def timeline(run):
 
 
 def imports_settled(progress, settle):
-    """No new photo and the program at rest, after its complete look where it tells of one."""
+    """No new photo and the program at rest; also after its complete look, if it logs looks."""
     run = progress.run
     told = bool(run.matches(ANY_LIBRARY_LINE))
     return progress.quiet_for(settle) and (complete_look(run) is not None or not told)

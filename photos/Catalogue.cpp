@@ -13,7 +13,7 @@ void shuffleFiles(std::vector<std::string>& list) {
     std::minstd_rand generator(static_cast<std::minstd_rand::result_type>(std::time(nullptr)));
     std::uniform_int_distribution<int32_t> keys(0, 32767);
     for (std::size_t i = 0; i < list.size(); ++i)
-        tuples[i] = TUPLE{static_cast<int32_t>(i), keys(generator), std::move(list[i])};
+        tuples[i] = TUPLE{keys(generator), std::move(list[i])};
     std::sort(tuples.begin(), tuples.end(),
               [](const TUPLE& a, const TUPLE& b) { return a.key < b.key; });
     for (std::size_t i = 0; i < list.size(); ++i)

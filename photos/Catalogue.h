@@ -32,8 +32,7 @@ bool listCataloguePhotos(const PhotoCatalogue& catalogue, const AppSettings& set
 
 // One element of the shuffle.
 struct TUPLE {
-    int32_t index = 0; // position before the shuffle
-    int32_t key = 0;   // random sort key, 0 to 32767
+    int32_t key = 0; // random sort key, 0 to 32767
     std::string name;
 };
 

@@ -1,6 +1,7 @@
 // What ends a decode before it is done: the caller's cancel flag (Norvi is ending), or the
 // decoding thread's CPU time running past its allowance (a file made to keep a decoder
-// busy for hours). Decoders ask between small steps of their work; once reached, it stays.
+// busy for hours). Decoders check it between small steps of their work. Once the stop is
+// reached, it stays reached.
 #pragma once
 
 #include <atomic>

@@ -5,14 +5,15 @@
 // the texture form), so a changed original or a changed form simply finds no entry.
 //
 // An entry is either shown (a show built a batch from it) or not shown yet (imported and
-// waiting for its first show). A shown entry's modification time is when it was last
-// used; one not shown yet is dated when it was stored and carries the sticky bit, which a
-// regular file's mode has no other use for on Linux. The first show that uses it clears
-// the bit and dates it then. Once the cache outgrows its limit it drops the shown entries
-// used longest ago, and one not shown yet only when asked to: a picture imported into a
-// full cache must not go before the photos shown since. (A far-future time as the mark
-// would not do: many file systems cut times at 2038, and the order of storing would be
-// lost.) Entries of earlier versions have no mark and a plain time: they count as shown.
+// waiting for its first show). The modification time of a shown entry is the time it was
+// last used. An entry not shown yet has the time it was stored, and it carries the sticky
+// bit, which has no other use on a regular file on Linux. The first show that uses the
+// entry clears the bit and sets the time to then. When the cache grows past its limit, it
+// drops the shown entries used longest ago. It drops an entry not shown yet only when
+// asked to: a picture imported into a full cache must not go before the photos shown
+// since. (A time far in the future would not work as the mark: many file systems cut
+// times at 2038, and the order of storing would be lost.) Entries of earlier versions have
+// no mark and a plain time, so they count as shown.
 #pragma once
 
 #include "photos/DerivedPhotos.h"
@@ -78,14 +79,15 @@ std::size_t countUnshownCacheEntries(const std::string& cacheFolder);
 // Whether a trim may drop entries not shown yet.
 enum class UnshownEntries {
     Kept,              // never: the cache stays over its limit rather (an importer's trim)
-    DroppedWhenNeeded, // after every shown one that may go, the one stored longest ago first
+    DroppedWhenNeeded, // after all shown entries that may go; oldest stored first
 };
 
-// Drops entries until the cache holds at most `limitBytes`: first the shown ones, the one
-// used longest ago first, then, only with UnshownEntries::DroppedWhenNeeded, those not
-// shown yet, the one stored longest ago first. Never an entry in `keep` (paths: the batch a
-// show builds), nor one used or stored at or after `keepUsedFrom` (what this look at the
-// pictures made or used). Returns the bytes the cache holds afterwards.
+// Drops entries until the cache holds at most `limitBytes`. It drops the shown entries
+// first, the one used longest ago first. Then, only with UnshownEntries::DroppedWhenNeeded,
+// it drops entries not shown yet, the one stored longest ago first. It never drops an entry
+// in `keep` (paths: the batch a show builds), nor one used or stored at or after
+// `keepUsedFrom` (what this look at the pictures made or used). Returns the bytes the
+// cache holds afterwards.
 int64_t trimCache(const std::string& cacheFolder, int64_t limitBytes,
                   const std::set<std::string>& keep, int64_t keepUsedFrom = INT64_MAX,
                   UnshownEntries unshown = UnshownEntries::Kept);

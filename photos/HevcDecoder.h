@@ -1,9 +1,10 @@
-// The HEVC pictures of HEIF files are decoded by a libheif decoder of Norvi's own, built on
-// libde265 like libheif's: it reads the picture size of every sequence parameter set before
-// the decoder sees it and refuses a picture beyond the allowance (the container's declared
-// size can lie; what the decoder allocates follows these), it asks the decode's stop
-// between steps, and it decodes on the calling thread. Pictures of other codecs in a HEIF
-// file (AV1, AVC, JPEG ...) are refused: their sizes are not checked.
+// Norvi decodes the HEVC pictures of HEIF files with its own libheif decoder, built on
+// libde265 like libheif's. It reads the picture size of every sequence parameter set
+// before the decoder sees it, and refuses a picture beyond the allowance. (The size the
+// container declares can be false; what the decoder allocates follows the parameter
+// sets.) It checks the decode's stop between steps, and it decodes on the calling thread.
+// Pictures of other codecs in a HEIF file (AV1, AVC, JPEG ...) are refused, because their
+// sizes are not checked.
 #pragma once
 
 #include "photos/DecodeStop.h"

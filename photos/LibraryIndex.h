@@ -73,10 +73,11 @@ struct LibraryRescan {
     std::size_t foldersReused = 0; // folders taken from the previous index without listing them
 };
 
-// Searches like scanLibrary, except that a folder whose (device, inode, modification time)
-// equal the previous index's entry for the same path, that was not racy and is not named
-// in `dirtyFolders` (absolute paths, such as those a folder watch reported), is not listed
-// again: its pictures, notFiles, leftovers and subfolders come from the index. Its
+// Searches like scanLibrary, but does not list a folder again when all of these hold: its
+// (device, inode, modification time) equal the previous index's entry for the same path,
+// that entry was not racy, and `dirtyFolders` (absolute paths, such as those a folder
+// watch reported) does not name it. Its pictures, notFiles, leftovers and subfolders then
+// come from the index. Its
 // subfolders are still opened and checked, so that a change deeper down is found. With no
 // previous index, or one of other roots, exclusions or depth limit, every folder is read.
 // A stopped search (keepGoing, stopAfterPictures) gives an index of the folders it read

@@ -42,7 +42,8 @@ public:
     // Searches the library. A library never searched before is first looked at (once) for
     // its `firstPictures` first pictures only; `changed` names folders a watch saw change,
     // listed again whatever their times say.
-    // At most `mostImports` pictures are planned for import, on from the one imported last.
+    // At most `mostImports` pictures are planned for import, starting after the picture
+    // imported last.
     LibraryLook look(const std::function<bool()>& keepGoing, std::size_t firstPictures,
                      const std::set<std::string>& changed, std::size_t mostImports);
     // The picture imported last: the next look's imports go on from it.

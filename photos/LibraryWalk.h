@@ -1,6 +1,6 @@
-// The one walk through a photo library behind scanLibrary and rescanLibrary: it lists each
-// folder, or takes the folder's entries from an earlier index when the folder has not
-// changed, and can note what it listed for the next index.
+// The walk through a photo library that both scanLibrary and rescanLibrary use. It lists
+// each folder, or takes the folder's entries from an earlier index when the folder has not
+// changed. It can also note what it listed, for the next index.
 #pragma once
 
 #include "photos/LibraryIndex.h"

@@ -1,13 +1,13 @@
 // Files that appear complete or not at all, whenever the process is killed.
 //
-// A new file's bytes go into an anonymous file in the target folder (O_TMPFILE), which the
-// system deletes by itself should the process die before it is given a name. Only then is
-// it linked under its name: for a replacement first under a temporary name beside the
-// target and renamed over it at once, so only the instant between those two calls can
-// leave a temporary file behind. Where the file system has no anonymous files the bytes go
-// into a named temporary file instead. Either way the temporary file is locked while its
-// writer lives, so a later write can tell a dead writer's leftover from a live one's work
-// and removes the leftover.
+// A new file's bytes go into an anonymous file in the target folder (O_TMPFILE). If the
+// process dies before the file has a name, the system deletes it. Only when the bytes are
+// complete does the file get its name. A replacement first gets a temporary name beside
+// the target and is renamed over the target at once, so only the instant between those two
+// calls can leave a temporary file behind. On a file system without anonymous files the
+// bytes go into a named temporary file instead. Either way the writer locks the temporary
+// file while it runs. A later write can therefore tell a dead writer's leftover from a
+// live writer's file, and it removes the leftover.
 #include "platform/Files.h"
 
 #include <cerrno>
@@ -106,7 +106,8 @@ bool nameTemporarily(const std::string& path, const std::string& bytes, mode_t m
 // Removes the temporary files of writers of `path` that died before they finished: no
 // one holds their lock any more. A live writer's file is locked and stays.
 void removeLeftovers(const std::string& path) {
-    // Appended rather than "." + string: GCC 12 at -O3 warns falsely on the latter.
+    // Built with append, not "." + string: GCC 12 at -O3 gives a false -Wrestrict warning
+    // for the latter (GCC bug 105329).
     std::string prefix = ".";
     prefix += fileNamePart(path);
     prefix += ".";

@@ -33,8 +33,9 @@ std::optional<int> collect(pid_t child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// Tells `ended` of an exit code. Called after the watcher is done with: `ended` may run an
-// event loop of its own (a message box), in which the watcher is deleted.
+// Passes the exit code to `ended`. It is called only after the watcher is no longer used,
+// because `ended` may run its own event loop (a message box) and the watcher may be
+// deleted there.
 void report(int exitCode, const std::function<void(int)>& ended) {
     if (exitCode >= 0)
         ended(exitCode);
@@ -90,8 +91,8 @@ std::vector<std::string> splitAtBlanks(const std::string& commandLine) {
     return words;
 }
 
-// A close-on-exec pipe tells whether the program really started: it closes silently on a
-// successful exec and carries errno when the exec failed. Everything the child does between
+// A close-on-exec pipe shows whether the program really started: it closes without data
+// when the exec succeeds, and carries errno when the exec fails. Everything the child does between
 // fork and exec is safe in a process with threads: the argument vector is made before.
 bool startProgram(const std::string& commandLine, bool detach, pid_t* started) {
     return startProgramArguments(splitAtBlanks(commandLine), detach, started);

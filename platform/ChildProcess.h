@@ -13,7 +13,7 @@ namespace platform {
 // The words of a command line: runs of characters between blanks.
 std::vector<std::string> splitAtBlanks(const std::string& commandLine);
 
-// Starts the command line's program in a session of its own and tells whether it runs.
+// Starts the command line's program in a new session and returns whether it runs.
 // With `detach` a short-lived intermediate child starts it, so that it is never the
 // caller's child and never waited for; `started` gets 0 then. Otherwise `started` gets the
 // program's process id, which the caller must collect.

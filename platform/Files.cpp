@@ -63,8 +63,8 @@ BoundedRead readRegularFile(const std::string& path, std::size_t maxBytes, Final
         return result;
     }
     // The reported size is a hint: files in /proc report 0 and hold more, and a file can
-    // grow while it is read. Whole chunks (some kernel files refuse odd sizes), stopping
-    // at the first one that passes the bound.
+    // grow while it is read. So the file is read in whole chunks (some kernel files refuse
+    // odd sizes), and the read stops at the first chunk that goes past the bound.
     std::string& bytes = result.bytes;
     bytes.reserve(static_cast<std::size_t>(info.st_size));
     char chunk[65536];

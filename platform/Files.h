@@ -43,8 +43,8 @@ BoundedRead readRegularFile(const std::string& path, std::size_t maxBytes,
 std::optional<std::string> readFile(const std::string& path, std::size_t maxBytes);
 // Writes a new file beside `path` and renames it over `path`, so that a crash leaves
 // either the old or the new contents, never a mix. Keeps the old file's permissions; false
-// for a file the user may not write. Removes what writers of `path` killed before they
-// finished have left behind.
+// for a file the user may not write. Also removes the temporary files that earlier writers
+// of `path` left behind when they were killed before they finished.
 bool writeFileAtomically(const std::string& path, const std::string& bytes);
 // The same for a file of the user's alone: it is 0600 from its first byte on, whatever
 // was at `path` before (a link there is replaced, not followed).

@@ -1,12 +1,12 @@
-// The idle time as far as a compositor's idle notifications tell it. They say only "no
-// input for the last N ms" (idle) and "input again" (resumed), so the time is exact while
-// the seat is idle and unknown between the resume and the next idle notification: input
-// then is at most N ms old. With N equal to the monitor's window for recent input (two
-// ticks), "not idle" means exactly "input within that window", so that stretch is
-// reported as input just now: a show ends as on input, none starts, and once the idle
-// notification comes the idle time counts from N ms before it, the true last input. An
-// event is stamped when it is read, at most a tick late, which delays a start or an end
-// by as much.
+// The idle time, worked out from a compositor's idle notifications. They say only "no
+// input for the last N ms" (idle) and "input again" (resumed). So the time is exact while
+// the seat is idle. Between a resume and the next idle notification it is unknown, but the
+// last input is at most N ms old. N is the monitor's window for recent input (two ticks),
+// so "not idle" means exactly "input within that window". That stretch is therefore
+// reported as input just now: a show ends as on input, and none starts. Once the idle
+// notification comes, the idle time counts from N ms before it, which is the true last
+// input. An event gets its time stamp when it is read, at most a tick late, so a start or
+// an end can come up to a tick late.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Where the user's idle time comes from. An X server with the screen-saver extension
-// tells it itself; under XWayland only the compositor knows, and each desktop tells it
-// through a service of its own. The tracker picks the first source that answers and keeps
-// it, so the monitor's rules stay the same whichever one is in use.
+// reports it directly. Under XWayland only the compositor knows it, and each desktop
+// reports it through its own service. The tracker picks the first source that answers and
+// keeps it, so the monitor's rules are the same whichever source is in use.
 #pragma once
 
 #include <cstdint>

@@ -29,10 +29,10 @@ void setTitle(const std::string& title);
 // Installs a presenter in place of the real boxes; an empty one restores them.
 void setPresenter(Presenter presenter);
 
-// For a program that is ending: closes the open boxes (a question as if answered No) and
-// makes every later notice and question return at once, so that code waiting on a box
-// gets to its way out even before the event loop runs. Notices from `notify` still open
-// go too; they also go when the event loop ends.
+// For a program that is ending: closes the open boxes (a question counts as answered No)
+// and makes every later notice and question return at once. Code that waits on a box can
+// then finish, even before the event loop runs. Open notices from `notify` are closed too;
+// they are also closed when the event loop ends.
 void withdrawAll();
 
 } // namespace messages

@@ -1,6 +1,6 @@
-// Access to section "DATA" of the settings file. A single read looks at the file afresh
-// and a single write rewrites it at once, as the Windows profile functions do; readAll
-// takes one look at the file for many keys, and write stores many keys with one rewrite.
+// Access to section "DATA" of the settings file. As with the Windows profile functions, a
+// single read reads the file again and a single write rewrites it at once. readAll reads
+// the file once for many keys, and write stores many keys with one rewrite.
 // The file is CP932; the program's text is UTF-8.
 #pragma once
 
@@ -52,5 +52,5 @@ private:
     char valueBuffer_[128] = {};
 };
 
-// The one settings file of the process.
+// The settings file of the process; there is only one.
 extern CIniFile settingsFile;

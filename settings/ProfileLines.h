@@ -37,8 +37,8 @@ inline bool isLeadByte(unsigned char c) {
 // Section and key names compare without regard to ASCII case; double-byte characters
 // compare exactly.
 bool sameName(std::string_view a, std::string_view b);
-// The one spelling of every name sameName takes for `name`: ASCII letters outside
-// double-byte characters in lower case.
+// `name` with its ASCII letters outside double-byte characters in lower case. Names that
+// sameName treats as equal give the same result.
 std::string foldedName(std::string_view name);
 
 bool isBlank(char c);

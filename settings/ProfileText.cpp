@@ -167,7 +167,7 @@ std::optional<std::string> withValues(std::string_view text, std::string_view se
     }
 
     // Every entry of the section lies at or before its last line that is not blank, so
-    // the replacements are all behind us there.
+    // all replacements there are already done.
     if (size_t tail = findSectionTail(lines, section); tail != lines.size()) {
         const Line& after = lines[tail];
         out.append(text.substr(copied, after.next - copied));

@@ -27,7 +27,7 @@ bool isDesktopEntryName(const std::string& name) {
 std::optional<std::string> unusableSettingKey(const AppSettings& s, const OverlongTexts& overlong) {
     // The shortcut is looked for and deleted under this name inside the special folders: a
     // name leading out of them, or naming anything but a desktop entry, would have the
-    // tray menu delete some other file ("." and ".." are refused so too). No name at all
+    // tray menu delete some other file (so "." and ".." are refused too). No name at all
     // makes no shortcut.
     if (overlong.SHORTCUT || s.SHORTCUT.find('/') != std::string::npos ||
         (!s.SHORTCUT.empty() && !isDesktopEntryName(s.SHORTCUT)))

@@ -1,5 +1,5 @@
-// The values of section DATA of the settings file as one read of it found them: the text
-// is split and indexed once, for any number of keys. Each read converts its value as
+// The values of section DATA of the settings file, from one read of the file. The text is
+// split and indexed once, for any number of keys. Each read converts its value as
 // GetPrivateProfileInt and GetPrivateProfileString with a buffer of 128 bytes did.
 #pragma once
 

@@ -33,8 +33,8 @@ public:
 
     void showDialogValues();
     bool dialogUnchanged() const;
-    // False, after telling the user, when a box does not hold an integer; the boxes before
-    // it are taken, the rest of the values stay as they were.
+    // False when a box does not hold an integer; the user is told first. The values of
+    // the boxes before it are taken, and the other values stay as they were.
     bool takeDialogValues();
     void saveDialogValues();
 

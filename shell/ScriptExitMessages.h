@@ -1,5 +1,5 @@
-// What the user is told when openfile.sh or openblog.sh ends with a failure. The scripts
-// say what went wrong by their exit code: xdg-open's own codes passed on, 127 when there
+// The messages the user sees when openfile.sh or openblog.sh ends with a failure. The
+// scripts report what went wrong in their exit code: xdg-open's own codes passed on, 127 when there
 // is no xdg-open, 66 when openblog.sh finds no openfile.sh beside it.
 #pragma once
 

@@ -14,8 +14,8 @@
 bool launchCommand(const std::string& commandLine);
 
 // Starts the command line of `script`, one of the scripts that open a file or page, like
-// launchCommand. Should it end with a failure, a notice says what went wrong, naming
-// `target`, what it was to open. True when the script's process was created.
+// launchCommand. If it ends with a failure, a notice says what went wrong and names
+// `target`, the file or page it had to open. True when the script's process was created.
 bool launchOpeningScript(const std::string& commandLine, const std::string& script,
                          const std::string& target);
 
@@ -26,8 +26,8 @@ bool enterProgramFolder();
 std::string inProgramFolder(const std::string& name);
 
 // The running program file's path, as its shortcuts start it. A program file replaced while
-// it runs (by a new build) is named by the kernel with " (deleted)" added; the file now
-// under the name is the one to start.
+// it runs (by a new build) gets " (deleted)" added to its name by the kernel; the
+// shortcuts must start the file that has the name now.
 std::string runningProgramPath();
 
 // The exit code of makeShortcut.sh when the shortcut's name holds a file it did not write.
@@ -49,8 +49,8 @@ void createShortcut(platform::SpecialFolder folder, const std::string& name,
                     std::function<void(ShortcutCreateResult)> done);
 
 // createShortcut, returning its outcome: the event loop runs meanwhile, as it does while a
-// message box is open. `ending`, asked every tenth of a second, tells whether the program
-// has begun to end (a quit request does not end a loop that runs before the program's
-// own); the wait then gives up with Failed.
+// message box is open. `ending` is called every tenth of a second and returns whether the
+// program has begun to end (a quit request does not end a loop that runs before the
+// program's own); the wait then gives up with Failed.
 ShortcutCreateResult createShortcutAndWait(platform::SpecialFolder folder, const std::string& name,
                                            const std::function<bool()>& ending);

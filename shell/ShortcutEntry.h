@@ -1,4 +1,4 @@
-// What tells a shortcut of Norvi from any other file: its Exec line, the one that
+// How a shortcut of Norvi is told apart from any other file: by its Exec line, which
 // dist/scripts/makeShortcut.sh writes for the program file. The two must always agree.
 #pragma once
 

@@ -1,8 +1,8 @@
-// When the tray icon is made, and when the user hears that there is no tray. Qt decides
-// once per program, as the first tray icon is made, whether a StatusNotifier host shows
-// it, and keeps that answer: an icon made before a StatusNotifier panel has come would
-// never show in that panel. So the icon waits until a tray of either kind is there, and
-// a desktop that shows none after a while gets one notice of how to reach the menu.
+// When the tray icon is made, and when the user is told that there is no tray. Qt decides
+// only once per program, when the first tray icon is made, whether a StatusNotifier host
+// shows it, and it keeps that answer. An icon made before a StatusNotifier panel exists
+// would never show in that panel. So the icon waits until there is a tray of either kind.
+// If no tray comes after a while, one notice tells the user how to reach the menu.
 #pragma once
 
 #include "platform/TrayHosts.h"

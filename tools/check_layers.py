@@ -14,8 +14,8 @@ import pathlib
 import re
 import sys
 
-# app → shell, render → photos → settings → platform; unlink, the second program, sits on
-# shell. Each folder may include itself and the folders listed for it, nothing else.
+# app → shell, render → photos → settings → platform; unlink, the second program, is built
+# on shell. Each folder may include itself and the folders listed for it, nothing else.
 ALLOWED = {
     "app": {"shell", "render", "photos", "settings", "platform"},
     "render": {"photos", "settings", "platform"},
@@ -39,8 +39,8 @@ def included_folder(line, root):
     folder = match.group(2).split("/", 1)[0]
     if folder in ALLOWED:
         return folder
-    # A quoted path into another folder of the project (tests/, bench/ ...) is no layer's
-    # to include either; angle brackets there are system and Qt headers.
+    # No layer may include a quoted path into another folder of the project (tests/,
+    # bench/ ...) either. Angle brackets there mean system and Qt headers.
     if match.group(1) == '"' and (root / folder).is_dir():
         return folder
     return None

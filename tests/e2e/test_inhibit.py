@@ -68,7 +68,7 @@ class FullScreenWindow:
 
 class InhibitScenarios(ScenarioCase):
     def hold_lines(self):
-        """What the program has said about holds so far, in order."""
+        """The program's log lines about holds so far, in order."""
         return [line for line in self.desktop.program_log(self.norvi).splitlines()
                 if line.startswith("norvi: show ")]
 

@@ -4,8 +4,8 @@ the scrambled photos. The user's show, run as that user, reads the photos withou
 beside them: the user's file keeps its bytes, the link and the folder stay as they were,
 and the pipe costs only itself while the show goes on.
 
-Root reads and writes whatever the permissions say, so when the tests run as root the
-show is an unprivileged account's (made on first use) and root is the one who plants;
+Root reads and writes whatever the permissions say. So when the tests run as root, the
+show runs as an unprivileged account (made on first use) and root plants the files;
 run as a user, that user plants too.
 """
 

@@ -31,7 +31,8 @@ struct ByName {
 inline const std::array<QRgb, 4> kCornerColours = {qRgb(230, 20, 20), qRgb(20, 200, 20),
                                                    qRgb(20, 20, 230), qRgb(240, 240, 240)};
 
-// Four solid quadrants, each a different colour, so every turn and mirror is told apart.
+// Four solid quadrants, each a different colour, so that every turn and mirror looks
+// different.
 inline QImage quadrants(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
@@ -173,8 +174,8 @@ inline heif_error appendBytes(heif_context*, const void* data, size_t size, void
     return {heif_error_Ok, heif_suberror_Unspecified, "ok"};
 }
 
-// An HEIC of `image` (with an alpha picture beside it when `image` has alpha), with the
-// container told to show it turned as EXIF `orientation` would; `preset` is x265's speed
+// An HEIC of `image` (with an alpha picture beside it when `image` has alpha). Its
+// container asks for the turn that EXIF `orientation` would give. `preset` is x265's speed
 // preset, when given. Empty when libheif has no encoder for `codec`.
 inline QByteArray encodeHeic(const QImage& image, int orientation = 1, const char* preset = nullptr,
                              heif_compression_format codec = heif_compression_HEVC) {

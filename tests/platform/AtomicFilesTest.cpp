@@ -70,9 +70,9 @@ TEST(AtomicFilesTest, AWriteRemovesOnlyWhatDeadWritersOfTheSameFileLeft) {
     EXPECT_EQ(readBytes(dir / "Settei.ini"), "[DATA]\r\n");
 }
 
-// A writer killed at random moments, again and again: the file always holds one whole
-// version, at most the one write that was cut short leaves a temporary file, and the next
-// write clears it away.
+// A writer is killed at random moments, again and again. The file always holds one whole
+// version. Only the write that was cut short can leave a temporary file, and the next
+// write removes it.
 TEST(AtomicFilesTest, AKilledWriterLeavesAWholeFileAndNothingThatLasts) {
     TempFolder dir;
     const std::string path = dir / "Settei.ini";

@@ -109,7 +109,8 @@ TEST_F(SettingsDialogTest, ABoxWithoutAnIntegerStopsTheSave) {
 
         button("OKButton")->click();
         ASSERT_EQ(notices.size(), 1u);
-        // Appended, not "'" + string: GCC 12 at -O3 warns falsely on the latter.
+        // Built with append, not "'" + string: GCC 12 at -O3 gives a false -Wrestrict
+        // warning for the latter (GCC bug 105329).
         EXPECT_EQ(notices[0], std::string("'").append(c.text).append("' は整数ではありません。"));
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ(values.*members[i],

@@ -1,5 +1,5 @@
-// How a shortcut of Norvi is told from other files by its Exec line. That the script
-// writes exactly these lines is checked against the real script in MakeShortcutScriptTest.
+// How a shortcut of Norvi is told apart from other files by its Exec line.
+// MakeShortcutScriptTest checks that the real script writes exactly these lines.
 #include "shell/ShortcutEntry.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// A progress-line sink that keeps what it is told, installed for its lifetime.
+// A progress-line sink that keeps the lines it receives. It is installed while it lives.
 #pragma once
 
 #include "platform/ProgressLog.h"
