@@ -9,17 +9,18 @@
 
 namespace {
 
-// The program's own folder has too few photos: Settei.ini keeps why the program ended,
-// and the box says it before the end.
-void endForTooFewPhotos(ProgramState& program, const std::string& message) {
-    settingsFile.writeString("ERRORMSG", "画像ファイルが足りない");
+const char* const textureFailure = "テクスチャの作成を失敗しました。";
+
+// The box says why, and the program ends once it is answered.
+void endWithMessage(ProgramState& program, const std::string& message) {
     messages::showMessage(message);
     program.requestQuit();
 }
 
-void endWithMessage(ProgramState& program, const char* message) {
-    messages::showMessage(message);
-    program.requestQuit();
+// The program's own folder has too few photos: Settei.ini keeps why the program ended.
+void endForTooFewPhotos(ProgramState& program, const std::string& message) {
+    settingsFile.writeString("ERRORMSG", "画像ファイルが足りない");
+    endWithMessage(program, message);
 }
 
 // Photos that could not be read left fewer than L: a library waits for others to take
@@ -39,15 +40,17 @@ void tellTooFewPhotos(PhotoSupply& supply, const CAllocTex& core, ProgramState& 
 
 } // namespace
 
+void tellUnreadablePhotos() {
+    messages::notify(textureFailure);
+}
+
 void endStartUp(ProgramState& program, const ShortageReport& why, int32_t L,
                 const std::string& importLogPath) {
     const std::string message = failedStartText(shortageText(why, L, importLogPath));
-    if (why.cause == PhotoShortage::TooFew) {
+    if (why.cause == PhotoShortage::TooFew)
         endForTooFewPhotos(program, message);
-        return;
-    }
-    messages::showMessage(message);
-    program.requestQuit();
+    else
+        endWithMessage(program, message);
 }
 
 bool beginShowSupply(PhotoSupply& supply, CAllocTex& core, ProgramState& program,
@@ -90,5 +93,5 @@ void tellShowFailure(PhotoSupply& supply, const CAllocTex& core, ProgramState& p
     if (failure == BuildResult::TooFewPhotos)
         tellTooFewPhotos(supply, core, program);
     else if (failure)
-        messages::showMessage("テクスチャの作成を失敗しました。");
+        messages::showMessage(textureFailure);
 }

@@ -3,9 +3,12 @@
 // These decisions are made here only; the texts of the causes are in PhotoShortage.
 #pragma once
 
-#include "app/ShowRun.h"
+#include "app/ShowStartResult.h"
+#include "photos/TextureBuilder.h"
 
+#include <cstdint>
 #include <optional>
+#include <string>
 
 class CAllocTex;
 class PhotoSupply;
@@ -22,6 +25,9 @@ void endStartUp(ProgramState& program, const ShortageReport& why, int32_t L,
 // the user is told why). When no more photos can come, a library waits and says why once;
 // the program's own folder ends as at the start-up.
 bool beginShowSupply(PhotoSupply& supply, CAllocTex& core, ProgramState& program, bool askedByUser);
+
+// Photos of a batch could not be read and were set aside: a notice, and the show goes on.
+void tellUnreadablePhotos();
 
 // What the user hears when a show has ended by a failure: a start without a context or a
 // first batch ends the program; a later batch that cannot be prepared is told; photos

@@ -1,9 +1,9 @@
 #include "app/ShowRun.h"
 
 #include "app/CAllocTex.h"
+#include "app/FailurePolicy.h"
 #include "app/ProgramState.h"
 #include "platform/Files.h"
-#include "platform/MessageBox.h"
 #include "platform/Platform.h"
 #include "platform/ProgressLog.h"
 #include "render/CGL.h"
@@ -89,7 +89,7 @@ BuildResult ShowRun::startBatch() {
                         return !setAsideBefore.count(name) && isToldFailure(core_.settings, name);
                     });
     if (someUnreadable)
-        messages::notify("テクスチャの作成を失敗しました。");
+        tellUnreadablePhotos();
     if (result != BuildResult::Built)
         return result;
     startScene(core_.scene, core_.pool.textureSlots, core_.settings,

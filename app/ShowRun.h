@@ -3,6 +3,7 @@
 // program state's, changed only through that state's transitions.
 #pragma once
 
+#include "app/ShowStartResult.h"
 #include "photos/TextureBuilder.h"
 
 #include <cstdint>
@@ -15,13 +16,6 @@ class ProgramState;
 class QWindow;
 struct FrameRate;
 struct PacingState;
-
-enum class ShowStartResult {
-    Started,      // the first batch is on the tracks (or a stop came while it was built)
-    NoContext,    // the OpenGL context cannot be made
-    NotPrepared,  // the first batch cannot be prepared
-    TooFewPhotos, // fewer than L photos are left once those that failed are set aside
-};
 
 class ShowRun {
 public:
