@@ -11,6 +11,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgressLog.h"
 #include "render/CGL.h"
+#include "render/RendererMemory.h"
 #include "render/TForm3.h"
 #include "settings/CIniFile.h"
 #include "settings/ProgramFolder.h"
@@ -138,6 +139,7 @@ void TForm1::stopShow() {
     }
     setDisplayState(DisplayStateValue::Idle);
     cgl.release();
+    giveBackShowMemory(); // once the context and the textures are gone
     autoStartBlocked = false;
     addProgressLine("描画停止");
 }
