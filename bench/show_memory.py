@@ -54,6 +54,8 @@ def arguments():
     parser.add_argument("--env", action="append", default=[],
                         help="NAME=VALUE for the program's environment (e.g. "
                              "MALLOC_ARENA_MAX=2); may be given more than once")
+    parser.add_argument("--set", action="append", default=[],
+                        help="KEY=VALUE for Settei.ini besides the above (e.g. F3DIALOG=0)")
     parser.add_argument("--json", help="also write every figure to this file")
     parser.add_argument("--maps", help="a folder to copy /proc/PID/smaps into at each figure")
     args = parser.parse_args()
@@ -126,7 +128,8 @@ def main():
         env = desktop.user_folders(os.path.join(root, "user"))
         folder = NorviFolder(build, root)
         folder.set_settings(FIRST=0, KEISUU=1000, TIME1=args.idle_seconds, TIME2=3600,
-                            LOOPMS=args.loopms, F1LEFT=0, F1TOP=0, F1W=width, F1H=height)
+                            LOOPMS=args.loopms, F1LEFT=0, F1TOP=0, F1W=width, F1H=height,
+                            **dict(item.split("=", 1) for item in args.set))
         L = int(folder.setting("L"))
         counter = os.path.join(root, "textures")
         nudge(desktop, 0)  # TIME1 counts from here
@@ -176,6 +179,7 @@ def main():
 
     print(f"show memory: {args.shows} shows at {width}x{height}, LOOPMS={args.loopms}, "
           f"figures {args.after_seconds:g} s after each show"
+          + (f", settings {' '.join(args.set)}" if args.set else "")
           + (f", environment {' '.join(args.env)}" if args.env else ""))
     print("MiB, resident (heap: main arena; arenas: other threads' malloc arenas; anon: "
           "other anonymous mappings; shmem: shared images; files: program and libraries)")
