@@ -1,6 +1,7 @@
 #include "app/PhotoSupplyWork.h"
 
 #include "photos/DerivedCache.h"
+#include "platform/ResidentMemory.h"
 
 #include <QMetaObject>
 #include <QtGlobal>
@@ -9,9 +10,6 @@
 #include <chrono>
 #include <ctime>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #ifdef __linux__
 #include <linux/ioprio.h>
 #include <sys/resource.h>
@@ -350,11 +348,9 @@ void PhotoSupply::Work::handOver(std::unique_lock<std::mutex>& lock, Pass& pass)
         guard.unlock();
         share(pass, more);
     }
-#ifdef __GLIBC__
     // A look at a large library allocates and frees much: give it back to the system, so
     // that the program in the tray stays small.
-    malloc_trim(0);
-#endif
+    platform::giveBackFreedMemory();
     lock.lock();
     if (searchOn && !stopping)
         scanRequested = true;

@@ -2,6 +2,7 @@
 
 #include "photos/TextureBuilder.h"
 #include "platform/ProgressLog.h"
+#include "render/RendererMemory.h"
 #include "render/TForm3.h"
 #include "settings/AppSettings.h"
 
@@ -47,5 +48,7 @@ void ShowStage::end(ShowEnd how) {
         Form3->hide();
     }
     gl_.release();
+    // Once the context and the textures are gone.
+    giveBackShowMemory(gl_);
     addProgressLine("描画停止");
 }
