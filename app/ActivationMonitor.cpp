@@ -19,7 +19,7 @@ bool screenSaverRunning() {
     platform::Platform& system = platform::current();
     if (system.displaySaverActive())
         return true;
-    // A fresh list on every tick, discarded at its end.
+    // A fresh list on every tick, discarded at the end of the tick.
     std::vector<std::string> names;
     if (!system.listProcessNames(names))
         return false;
@@ -31,8 +31,8 @@ bool screenSaverRunning() {
 
 namespace {
 
-// What keeps the screen on for another program at this moment. The window question is
-// a round trip to the X server; the desktop's answer comes over the session bus.
+// What keeps the screen on for another program at this moment. The window check is a round
+// trip to the X server; the desktop's answer comes over the session bus.
 HoldReason holdReason() {
     platform::Platform& system = platform::current();
     if (system.otherWindowFullScreen())
@@ -42,7 +42,7 @@ HoldReason holdReason() {
     return HoldReason::None;
 }
 
-// Once per hold, so that whoever wonders why no show came can read it.
+// Logged once per hold, so that someone who wonders why no show came can find the reason.
 void reportHold(HoldReason reason) {
     switch (reason) {
     case HoldReason::IdleInhibited:
@@ -57,8 +57,8 @@ void reportHold(HoldReason reason) {
     }
 }
 
-// The start by idleness, asked about only once the idle time is up (or, while a hold is
-// in force, when it is due for another look).
+// The idle start. It is checked only once the idle time is up (or, while a hold is in
+// force, when the hold is due for another check).
 void startWhenIdle(ProgramState& program, const AppSettings& s, const MonitorActions& actions,
                    uint32_t now, uint32_t lastInput) {
     ShowHold& hold = program.hold;
@@ -66,10 +66,10 @@ void startWhenIdle(ProgramState& program, const AppSettings& s, const MonitorAct
     uint32_t base = hold.idleBase(std::max(lastInput, program.idleStartTime()));
     uint32_t idleLimit = static_cast<uint32_t>(s.TIME1) * static_cast<uint32_t>(s.KEISUU);
     bool idleUp = now >= base + idleLimit;
-    // The process scan is most of what a tick costs, and waiting in the tray is what
-    // the program does nearly all the time; until the idle time is up its answer
-    // would change nothing, so it is taken only then. The same holds for the questions
-    // about a film or a presentation.
+    // The process scan is most of what a tick costs, and the program spends nearly all its
+    // time waiting in the tray. Until the idle time is up, the scan's answer would change
+    // nothing, so it is done only then. The same applies to the checks for a film or a
+    // presentation.
     if (hold.holding() ? !hold.recheckDue(now) : !idleUp)
         return;
     if (screenSaverRunning())
@@ -77,7 +77,7 @@ void startWhenIdle(ProgramState& program, const AppSettings& s, const MonitorAct
     HoldReason reason = holdReason();
     if (hold.look(reason, now))
         reportHold(reason);
-    // A hold that has just ended counted as presence until its last sighting: the show
+    // A hold that has just ended counted as presence until it was last seen, so the show
     // comes the idle time after that.
     if (reason == HoldReason::None && idleUp) {
         hold = ShowHold{};
@@ -124,13 +124,13 @@ void monitorTick(ProgramState& program, const AppSettings& s, const MonitorActio
     switch (program.state()) {
     case DisplayStateValue::Preparing:
     case DisplayStateValue::Drawing:
-        // A stop already asked for ends the show when the frame loop returns.
+        // A stop that was already requested ends the show when the frame loop returns.
         if (program.showGoesOn())
             superviseShow(program, s, actions, now, recentInput, screenSaverRunning());
         break;
     case DisplayStateValue::Idle:
-        // Without a last-input time the idle time is unknown, so no show starts by
-        // itself; a show is also held off until the info panel exists.
+        // Without a last-input time the idle time is unknown, so no show starts by itself.
+        // A show also waits until the info panel exists.
         if (lastInput && infoPanelReady && !program.autoStartBlocked())
             startWhenIdle(program, s, actions, now, *lastInput);
         break;

@@ -1,6 +1,6 @@
-// The activation monitor: on every tick of the controller's timer it decides from the
-// idle time, a running screen saver, another program that keeps the screen on and the
-// Shift key whether a show starts or stops.
+// The activation monitor. On every tick of the controller's timer it decides whether a
+// show starts or stops. It bases the decision on the idle time, a running screen saver,
+// another program that keeps the screen on, and the Shift key.
 #pragma once
 
 #include "app/ProgramState.h"
@@ -15,7 +15,8 @@ struct AppSettings;
 // The timer interval; input within two intervals counts as recent.
 constexpr uint32_t monitorIntervalMs = 500;
 
-// What a tick does to the rest of the program. Built once, where the forms are made.
+// The actions a tick can take on the rest of the program. They are built once, where the
+// forms are made.
 struct MonitorActions {
     std::function<void()> capturePlacement;
     std::function<void()> focusDisplayWindow;

@@ -1,6 +1,6 @@
-// What the forms work on, handed to each form at its construction. Only the controller
-// form makes one, once Settei.ini has been read, so a form that needs the settings cannot
-// be constructed before them.
+// The data the forms work on. Each form receives it when it is constructed. Only the
+// controller form makes one, after it has read Settei.ini, so no form that needs the
+// settings can be constructed before they are loaded.
 #pragma once
 
 class CAllocTex;
@@ -14,5 +14,5 @@ public:
 private:
     AppContext(CAllocTex& loaded, ProgramState& state) : core(loaded), program(state) {}
     friend class TForm2;
-    friend struct AppContextForTests; // tests/support: forms on settings a test wrote
+    friend struct AppContextForTests; // tests/support: builds forms on settings that a test wrote
 };

@@ -13,7 +13,7 @@
 namespace {
 
 // The exit hook registered with atexit() takes no argument, so it finds the shutdown
-// here. Set only while a Shutdown exists.
+// through this pointer. It is set only while a Shutdown exists.
 Shutdown* exitStepsOwner = nullptr;
 
 void runRegisteredExitSteps() {
@@ -36,9 +36,9 @@ Shutdown::~Shutdown() {
         exitStepsOwner = nullptr;
 }
 
-// An import left decoding on its thread may still be using static objects of the libraries
-// (Qt's image plugins, libheif's registry) that the process's normal end destroys. With
-// everything saved, the process ends at once instead.
+// An import still decoding on its thread may be using static objects of the libraries (Qt's
+// image plugins, libheif's registry) that the normal end of the process destroys. Since
+// everything has been saved, the process ends at once instead.
 void Shutdown::endNowIfImportLeftBehind(int exitCode) {
     if (!supply_.workLeftBehind())
         return;
@@ -46,8 +46,8 @@ void Shutdown::endNowIfImportLeftBehind(int exitCode) {
     std::_Exit(exitCode);
 }
 
-// The display is gone: what lived in the X server went with it, and any call to it could
-// crash. The settings and the lock are all that is left to save.
+// The display is gone. Everything that lived in the X server went with it, and any call to
+// the server could crash. The settings and the lock are all that is left to save.
 void Shutdown::shutDownWithoutDisplay() {
     supply_.stop();
     display_.releaseShow(ShowEnd::DisplayLost);
@@ -68,8 +68,8 @@ void Shutdown::runExitSteps() {
 }
 
 void Shutdown::shutDown() {
-    // Before the lock goes: a next instance must not find this one still importing. The
-    // import under way is cancelled and waited for a second at most.
+    // Stop the supply before releasing the lock: a next instance must not find this one
+    // still importing. The running import is cancelled and waited for at most a second.
     supply_.stop();
     display_.releaseShow(ShowEnd::Quit);
     writeBackSettings(program_, settings_);
@@ -83,8 +83,8 @@ void Shutdown::commitSessionData() {
 
 void Shutdown::endOfSession() {
     if (program_.showPhase()) {
-        // Inside the show's frame loop: the show ends when the loop returns, and the
-        // event loop's end then runs the shutdown.
+        // We are inside the show's frame loop. The show ends when the loop returns, and the
+        // end of the event loop then runs the shutdown.
         display_.requestStop(ShowEnd::Quit);
         return;
     }

@@ -6,14 +6,15 @@
 #include "platform/Files.h"
 
 CAllocTex::~CAllocTex() {
-    // No progress line: the info panel is gone by now.
+    // No progress line: the info panel no longer exists at this point.
     releaseTexturePool(pool);
 }
 
 namespace {
 
-// Pictures to import count as photos to come; the folder is only listed, nothing is read.
-// A library's pictures are searched for in the background: its shows wait for them.
+// Pictures waiting to be imported count as photos to come; the folder is only listed, no
+// file is read. A library's pictures are searched for in the background, and its shows wait
+// for them.
 bool importsWillMakeUpTheNumber(const CAllocTex& core) {
     const AppSettings& settings = core.settings;
     if (settings.L < 1 || settings.L > maxTextures)
@@ -26,7 +27,7 @@ bool importsWillMakeUpTheNumber(const CAllocTex& core) {
 
 PhotoShortage causeOf(CatalogueResult result, const AppSettings& settings) {
     if (settings.L < 1 || settings.L > maxTextures)
-        return PhotoShortage::None; // no cause of the photos'
+        return PhotoShortage::None; // L itself is wrong, not the photos
     if (result == CatalogueResult::TooFewPhotos)
         return PhotoShortage::TooFew;
     return platform::isDirectory(settings.photoFolderPath) ? PhotoShortage::NoPictures

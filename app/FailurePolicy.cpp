@@ -11,20 +11,20 @@ namespace {
 
 const char* const textureFailure = "テクスチャの作成を失敗しました。";
 
-// The box says why, and the program ends once it is answered.
+// The message box shows why, and the program ends once it is answered.
 void endWithMessage(ProgramState& program, const std::string& message) {
     messages::showMessage(message);
     program.requestQuit();
 }
 
-// The program's own folder has too few photos: Settei.ini keeps why the program ended.
+// The program's own folder has too few photos. Settei.ini records why the program ended.
 void endForTooFewPhotos(ProgramState& program, const std::string& message) {
     settingsFile.writeString("ERRORMSG", "画像ファイルが足りない");
     endWithMessage(program, message);
 }
 
-// Photos that could not be read left fewer than L: a library waits for others to take
-// their place and says so once; the program's own folder ends.
+// Unreadable photos left fewer than L. A library waits for other photos to take their place
+// and shows a message once; the program's own folder ends the program.
 void tellTooFewPhotos(PhotoSupply& supply, const CAllocTex& core, ProgramState& program) {
     ShortageReport report;
     report.cause = PhotoShortage::TooFew;
@@ -60,15 +60,16 @@ bool beginShowSupply(PhotoSupply& supply, CAllocTex& core, ProgramState& program
         supply.setPaused(true);
         return true;
     case ShowSupply::Waiting:
-        // A library's causes are told as its looks find them; the user asking hears again.
+        // A library's causes are shown as its looks find them; when the user asks for a
+        // show, the cause is shown again.
         if (askedByUser)
             supply.tellShortage(supply.shortage(core.catalogue.photoFiles.size()), askedByUser);
         return false;
     case ShowSupply::TooFew:
         break;
     }
-    // The program ends once the box is answered; a show asked for while it is open (a
-    // monitor tick) must not open another.
+    // The program ends once the user answers the box. A show requested while the box is
+    // open (by a monitor tick) must not open a second box.
     if (supply.firstTooFewReport())
         endForTooFewPhotos(
             program, supply.shortageMessage(supply.shortage(core.catalogue.photoFiles.size())));

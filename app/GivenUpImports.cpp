@@ -9,11 +9,11 @@
 
 namespace {
 
-// Far more than any photo folder gives up on; a longer file is not read.
+// Far more entries than any photo folder gives up on; a longer file is not read.
 constexpr std::size_t kListLimitBytes = 1 << 20;
 
-// Each entry: size, a space, modification time in ns, a space, the path, a NUL byte (a
-// path may hold any other byte).
+// Each entry: size, a space, modification time in ns, a space, the path, and a NUL byte (a
+// path may contain any other byte).
 std::string encode(const std::map<std::string, FileStamp>& entries) {
     std::string text;
     for (const auto& [path, stamp] : entries) {
@@ -53,7 +53,7 @@ void GivenUpImports::load() {
     while (at < text->size()) {
         const std::size_t end = text->find('\0', at);
         if (end == std::string::npos)
-            break; // cut short: the rest is dropped
+            break; // truncated: the rest is dropped
         const std::string entry = text->substr(at, end - at);
         at = end + 1;
         const std::size_t first = entry.find(' ');
@@ -75,7 +75,7 @@ void GivenUpImports::load() {
 void GivenUpImports::save() const {
     if (listPath_.empty())
         return;
-    // A new list is private from its start; a list there already keeps its permissions.
+    // A new list is private from the start; an existing list keeps its permissions.
     if (!platform::fileExists(listPath_))
         platform::createFile(listPath_, encode(entries_), 0600);
     else

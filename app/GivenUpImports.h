@@ -1,7 +1,7 @@
-// The pictures whose import was given up on because their decode took too long. They are
-// kept in a small file under the user's cache folder, so that a file made to keep the
-// decoder busy is not tried again at every start; an entry holds until the file changes
-// (another size or modification time).
+// The pictures whose import was given up because their decode took too long. They are
+// kept in a small file in the user's cache folder, so that a file made to keep the
+// decoder busy is not tried again at every start. An entry stays until the file changes
+// (a different size or modification time).
 #pragma once
 
 #include "photos/DerivedPhotos.h"
@@ -11,11 +11,12 @@
 
 class GivenUpImports {
 public:
-    // `listPath` empty: kept for this run only.
+    // An empty `listPath` means the list is kept for this run only.
     explicit GivenUpImports(std::string listPath);
 
     bool contains(const std::string& picturePath, const FileStamp& stamp) const;
-    // Written through at once; entries whose file has changed or gone are dropped then.
+    // Written to the file at once; entries whose file has changed or is gone are dropped
+    // at that point.
     void add(const std::string& picturePath, const FileStamp& stamp);
 
 private:
@@ -26,7 +27,7 @@ private:
     std::map<std::string, FileStamp> entries_;
 };
 
-// $XDG_CACHE_HOME/norvi/given-up, else ~/.cache/norvi/given-up; the folders are made (mode
-// 0700) when missing. Empty when neither variable names an absolute folder or it cannot
-// be made.
+// $XDG_CACHE_HOME/norvi/given-up, else ~/.cache/norvi/given-up; missing folders are
+// created (mode 0700). Empty when neither variable names an absolute folder or the folder
+// cannot be created.
 std::string givenUpListPath();

@@ -4,8 +4,8 @@
 
 namespace {
 
-// Only a lock that is still held is released: asking for it again must find it taken.
-// The question itself keeps no lock.
+// Release the lock only while it is still held: trying to acquire it again must find it
+// taken. The check itself keeps no lock.
 void releaseIfStillHeld(platform::Platform& platform, const std::string& name, int& handle) {
     if (handle < 0)
         return;
@@ -29,7 +29,7 @@ InstanceMutex::~InstanceMutex() {
 
 platform::InstanceLockResult InstanceMutex::tryLock() {
     error_.clear();
-    // Asking again would find our own lock and report another instance.
+    // Trying again would find our own lock and report another instance.
     if (isLocked())
         return platform::InstanceLockResult::Acquired;
     platform::Platform& platform = platform::current();

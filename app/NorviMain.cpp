@@ -27,7 +27,7 @@
 
 namespace {
 
-// What the monitor's ticks do, on the forms made in runForms.
+// What the monitor's ticks do, acting on the forms made in runForms.
 MonitorActions monitorActions(ProgramState& program, const AppSettings& s, TForm1& form1,
                               TForm3& form3) {
     MonitorActions actions;
@@ -47,15 +47,15 @@ MonitorActions monitorActions(ProgramState& program, const AppSettings& s, TForm
     return actions;
 }
 
-// The forms after the controller, in their fixed order, on the settings it loaded; then
-// the event loop and the shutdown while the display still exists. Everything is wired
-// here, where the forms are in scope.
+// Makes the forms after the controller, in their fixed order, on the settings the
+// controller loaded; then runs the event loop, and the shutdown while the display still
+// exists. Everything is wired here, where the forms are in scope.
 int runForms(AppContext& context, TForm2& form2, SessionActions& session) {
     ProgramState& program = context.program;
     const AppSettings& settings = context.core.settings;
-    // Imported pictures join the catalogue from the cache their photos are in.
+    // Imported pictures join the catalogue from the cache that holds their photos.
     context.core.catalogue.cacheFolder = derivedCacheFolder();
-    // Pictures are imported and the folder watched once the tray icon is up.
+    // Pictures are imported and the folder is watched once the tray icon is up.
     PhotoSupply supply(photoSupplySetup(settings, programFolder()));
     TForm1 form1(context, supply);
     TForm3 form3(settings);
@@ -101,16 +101,17 @@ int runNorvi(int argc, char** argv) {
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtJapanese);
     messages::setTitle("ノルビ(norvi.exe)");
-    // Watched before anything is loaded, so that a SIGTERM during the start-up still takes
-    // the orderly way out (it is handled as soon as events are processed).
+    // Watch for the session's end before anything is loaded, so that a SIGTERM during
+    // start-up still takes the orderly way out (it is handled as soon as events are
+    // processed).
     SessionActions session;
     watchSessionEnd(&application, program, session);
 
-    // The show's data lives for the whole run; on the heap, for its size.
+    // The show's data lives for the whole run; it is on the heap because of its size.
     auto core = std::make_unique<CAllocTex>();
     TForm2 form2(*core, program); // loads Settei.ini
     std::optional<AppContext> context = form2.context();
-    // Without settings the failure has been shown; nothing else is started.
+    // Without settings the failure has already been shown, and nothing else is started.
     if (!context)
         return 0;
     return runForms(*context, form2, session);

@@ -1,5 +1,5 @@
-// Why a show cannot have its L photos, in the words the user reads: each cause names the
-// photo folder, and the import log where the reasons for unreadable pictures are.
+// Why a show cannot get its L photos, in the words the user reads. Each cause names the
+// photo folder, and the import log that lists why pictures were unreadable.
 #pragma once
 
 #include <cstddef>
@@ -10,8 +10,8 @@
 enum class PhotoShortage {
     None,
     FolderMissing, // the photo folder (every folder of a library) is not there
-    NoPictures,    // not one picture or photo in it
-    NoneReadable,  // pictures, but not one could be imported
+    NoPictures,    // no picture or photo in it
+    NoneReadable,  // pictures, but none could be imported
     TooFew,        // fewer than L photos, and no more are coming
     Preparing,     // fewer than L photos so far, more are being imported
 };
@@ -29,7 +29,7 @@ struct ShortageReport {
 PhotoShortage shortageOf(std::size_t ready, std::size_t pictures, std::size_t unreadable,
                          int32_t L);
 
-// The start-up's failure, with its cause on a line of its own when there is one.
+// The start-up failure message, with its cause on a separate line when there is one.
 std::string failedStartText(const std::string& cause);
 
 // The message for the report; empty for PhotoShortage::None.

@@ -20,15 +20,16 @@
 
 namespace {
 
-// Folder events come in bursts (a copy of many files); one look after the burst.
+// Folder events come in bursts (a copy of many files), so one look is taken after the
+// burst.
 constexpr int kCoalesceMs = 300;
-// Folder watches a library takes at most, well within the usual inotify limit (8192 per
-// user on older systems): the other folders are looked at again before each show.
+// The most folder watches a library takes, well within the usual inotify limit (8192 per
+// user on older systems). The other folders are looked at again before each show.
 constexpr std::size_t kMostWatches = 2048;
-// The longest the end of the program waits for a cancelled import.
+// The longest time the program's end waits for a cancelled import.
 constexpr std::chrono::milliseconds kStopWait{1000};
 
-// A library's folders are at least the photo folder itself.
+// A library's folders always include the photo folder itself.
 PhotoSupplySetup withRoots(PhotoSupplySetup setup) {
     if (setup.library && setup.roots.empty())
         setup.roots = {setup.folder};
@@ -67,7 +68,8 @@ void PhotoSupply::stop() {
     if (!started_ || waited_)
         return;
     waited_ = true;
-    // A cancelled decode ends at its next step; what cannot end that soon is left behind.
+    // A cancelled decode ends at its next step; a decode that cannot end that soon is left
+    // behind.
     work.wake.wait_for(lock, kStopWait, [&] { return work.finished; });
 }
 
@@ -120,8 +122,8 @@ void PhotoSupply::watchFolders(const std::vector<std::string>& folders) {
     for (const std::string& folder : folders) {
         if (watched_.count(folder))
             continue;
-        // A watch that cannot be added (the system's limit, a folder gone) costs only
-        // itself: that folder is looked at again before each show.
+        // A watch that cannot be added (the system's limit is reached, or the folder is
+        // gone) affects only that folder: it is looked at again before each show.
         if (watched_.size() < kMostWatches && watcher_->addPath(QString::fromStdString(folder)))
             watched_.insert(folder);
         else
@@ -138,7 +140,7 @@ void PhotoSupply::convertNewBmps() {
         if (!isImportableName(name)) // the show's temporary copy
             return false;
         const auto size = readBmpSize(path);
-        // Other sizes are imported, fitted to the texture, and the BMP is kept.
+        // Other sizes are imported and fitted to the texture, and the BMP is kept.
         if (!size || size->width != target.width || size->height != target.height)
             return false;
         const auto stamp = fileStamp(path);
@@ -162,12 +164,13 @@ ShowSupply PhotoSupply::prepareShow(CAllocTex& core) {
         convertNewBmps();
     if (catalogueStale_)
         refreshCatalogue(core);
-    // A photo that failed to load may be a damaged cache entry: a look makes it again.
+    // A photo that failed to load may be a damaged cache entry, and a look makes it again.
     if (core.catalogue.setAside.size() != setAsideSeen_) {
         setAsideSeen_ = core.catalogue.setAside.size();
         requestScan();
     }
-    // Photos of a library whose folders are all gone wait for them to come back.
+    // When all of a library's folders are gone, its photos wait for the folders to come
+    // back.
     const bool libraryGone = setup_.library && look_.rootsMissing && !libraryBack();
     if (!libraryGone &&
         core.catalogue.photoFiles.size() >= static_cast<std::size_t>(core.settings.L)) {
@@ -186,14 +189,14 @@ void PhotoSupply::joinDuringShow(CAllocTex& core) {
         refreshCatalogue(core);
     pinBatch(core);
     {
-        // The batch just shown may make room for the next pictures, now.
+        // The batch just shown may now make room for the next pictures.
         const std::lock_guard<std::mutex> lock(work_->mutex);
         if (std::exchange(work_->roomWanted, false)) {
             work_->scanRequested = true;
             work_->lookDuringShow = true;
         }
     }
-    // An import waiting for photos to be shown counts them again.
+    // An import that waits for photos to be shown counts them again.
     work_->wake.notify_all();
 }
 
@@ -210,8 +213,8 @@ void PhotoSupply::refreshCatalogue(CAllocTex& core) {
         catalogue.libraryPhotos = look_.readyPhotos;
     ::refreshCatalogue(catalogue, core.settings, catalogue.setAside);
     core.pool.textureSlots.resize(static_cast<std::size_t>(core.settings.L));
-    // Photos shown before the window may have left to make room: the window stays at the
-    // photo it was at (at the start of its batch), so that none is skipped.
+    // Photos shown before the window may have been dropped to make room. The window stays
+    // at the photo it was at (the start of its batch), so that no photo is skipped.
     const auto at = std::find(catalogue.photoFiles.begin(), catalogue.photoFiles.end(), next);
     const int32_t L = core.settings.L;
     if (setup_.library && L > 0 && !next.empty() && at != catalogue.photoFiles.end()) {
@@ -234,8 +237,8 @@ void PhotoSupply::pinBatch(const CAllocTex& core) {
 }
 
 bool PhotoSupply::libraryBack() {
-    // Asked for a show just after the folders came back, before the worker has seen them:
-    // their photos are in the cache still, and the worker looks at once.
+    // A show may be requested just after the folders came back, before the worker has seen
+    // them. Their photos are still in the cache, and the worker looks at once.
     const bool back =
         std::any_of(setup_.roots.begin(), setup_.roots.end(),
                     [](const std::string& root) { return platform::isDirectory(root); });
@@ -245,8 +248,8 @@ bool PhotoSupply::libraryBack() {
 }
 
 void PhotoSupply::noteLook(LookReport report) {
-    // While a library's folders are gone its photos stay in the cache, and show again as
-    // soon as the folders are back.
+    // While a library's folders are gone, its photos stay in the cache, and they show again
+    // as soon as the folders are back.
     if (setup_.library && report.rootsMissing)
         report.readyPhotos = std::move(look_.readyPhotos);
     look_ = std::move(report);
@@ -275,7 +278,8 @@ ShortageReport PhotoSupply::shortage(std::size_t ready) const {
     report.ready = ready;
     report.unreadable = look_.unreadable;
     const auto L = static_cast<std::size_t>(std::max(setup_.batchSize, 0));
-    // A library hears of its looks' ends; the program's folder asks the worker.
+    // A library is notified at the end of each look; for the program's own folder, ask the
+    // worker.
     const bool moreComing = setup_.library ? !looked_ || look_.partial || look_.moreToCome ||
                                                  (coalesce_ && coalesce_->isActive())
                                            : !settled() || bmpsWaiting_;
@@ -301,7 +305,7 @@ void PhotoSupply::tellShortage(const ShortageReport& report, bool askedByUser) {
         toldText_.clear();
         return;
     }
-    // Imports under way are no cause to open a box unasked.
+    // Imports in progress are no reason to open a box the user did not ask for.
     if (report.cause == PhotoShortage::Preparing && !askedByUser)
         return;
     if (askedByUser ? messages::isNoticeOpen(toldText_) : report.cause == toldCause_)

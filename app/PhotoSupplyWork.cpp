@@ -19,24 +19,25 @@
 
 namespace {
 
-// A picture that failed this recently may have been cut short by a slow copy.
+// A picture that failed this recently may have been truncated by a slow copy.
 constexpr int64_t kRecentFailureNs = 60'000'000'000;
-// A library never searched before is first looked at for this many batches' pictures only:
-// they are imported first, so that a show is possible while the rest is searched.
+// A library that was never searched before is first looked at only for this many batches'
+// worth of pictures. They are imported first, so that a show can start while the rest is
+// searched.
 constexpr std::size_t kQuickLookBatches = 4;
-// How often the worker checks that a library's folders are still there, or back: a drive
-// unplugged or a share gone sends no folder event.
+// How often the worker checks that a library's folders are still there, or back: an
+// unplugged drive or a lost network share sends no folder event.
 constexpr std::chrono::seconds kRootCheck{5};
 // While a show goes through a library larger than the cache, this many batches of photos
-// not shown yet are kept ready ahead of it, and looked at this often.
+// not shown yet are kept ready ahead of it, checked at this interval.
 constexpr std::size_t kBatchesAhead = 2;
 constexpr std::chrono::seconds kAheadCheck{2};
-// While a long import goes on, the photos it made join the catalogue this often.
+// During a long import, the photos it made join the catalogue at this interval.
 constexpr std::chrono::seconds kShareEvery{20};
 
-// Searches and imports give way to everything else the user runs, the show included: on
-// the processor and on the disk (the lowest best-effort I/O priority, which the idle
-// class would starve on a busy disk).
+// Searches and imports give way to everything else the user runs, the show included, both
+// on the processor and on the disk. They use the lowest best-effort I/O priority, because
+// the idle class would starve on a busy disk.
 void yieldToOtherWork() {
 #ifdef __linux__
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
@@ -60,7 +61,8 @@ bool PhotoSupply::Work::triedBefore(const std::string& name, const FileStamp& st
 
 void PhotoSupply::Work::noteFailure(const std::string& name, const ImportJobOutcome& outcome) {
     const std::string path = pathOf(name);
-    // A pipe or device under a picture's name is told by the entry itself.
+    // For a pipe or device under a picture's name, the stamp comes from the directory entry
+    // itself.
     auto stamp = fileStamp(path);
     if (!stamp)
         stamp = entryStamp(path);
@@ -68,10 +70,11 @@ void PhotoSupply::Work::noteFailure(const std::string& name, const ImportJobOutc
         return;
     const auto before = failed.find(name);
     if (before != failed.end() && before->second == *stamp)
-        return; // said once for the file as it is
+        return; // already logged for the file in this state
     failed[name] = *stamp;
     log.add(path, importFailureText(outcome));
-    // Trying such a file costs the whole allowance again: not at the next start either.
+    // Trying such a file again costs the whole time allowance again, so it is not tried at
+    // the next start either.
     if (outcome.status == ImportStatus::TooSlow)
         givenUp.add(path, *stamp);
 }
@@ -88,7 +91,8 @@ void PhotoSupply::Work::run() {
         if (!asked) {
             if (paused || !library)
                 continue;
-            // Not under the lock: a share that hangs must not hold up the program's side.
+            // Not under the lock: a hanging network share must not block the program's
+            // side.
             lock.unlock();
             const std::vector<bool> present = rootsPresent();
             lock.lock();
@@ -174,15 +178,15 @@ bool PhotoSupply::Work::makeRoom(int64_t& cacheHolds, int64_t entryBytes) {
         const std::lock_guard<std::mutex> guard(mutex);
         keep = pinned;
     }
-    // Room for several at once: each trim lists the whole cache. Only shown photos go: one
-    // not shown yet waits for its show, so a cache too small for every picture is not
-    // filled over and over with photos no one sees.
+    // Make room for several entries at once, because each trim lists the whole cache. Only
+    // shown photos are dropped: a photo not shown yet waits for its show, so a cache too
+    // small for every picture is not refilled over and over with photos that nobody sees.
     const int64_t room = entryBytes + std::min<int64_t>(64 * entryBytes, limit / 10);
     cacheHolds = trimCache(setup.target.cacheFolder, std::max<int64_t>(limit - room, 0), keep);
     if (cacheHolds + entryBytes <= limit)
         return true;
     const std::lock_guard<std::mutex> guard(mutex);
-    roomWanted = true; // a show's photos, once shown, make room
+    roomWanted = true; // once a show has shown its photos, they make room
     return false;
 }
 
@@ -217,19 +221,19 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
     Pass pass;
     ImportPlan plan = look(pass.folders, pass.report, pass.ready);
     const bool cut = tidyUp(plan, pass);
-    // What is ready is shared before the imports and while they go on, so that a show need
-    // not wait for all of them: at once when a batch is there, then now and then.
+    // What is ready is shared before the imports and while they run, so that a show need
+    // not wait for all of them: at once when a batch is ready, then from time to time.
     pass.batchShared = pass.ready.size() >= batchSize();
     if (library && !plan.toImport.empty())
         share(pass, true);
     const bool allTried = importPictures(plan, pass);
-    // The folder watch reports new, removed and renamed files, not more bytes written into
-    // one: a picture that failed while it was still being written is looked at again until
-    // it has been left alone for a while.
+    // The folder watch reports new, removed and renamed files, but not more bytes written
+    // into a file. So a picture that failed while it was still being written is looked at
+    // again until it has not changed for a while.
     const int64_t now = nowNs();
     for (const auto& [name, stamp] : failed)
         pass.lookAgain |= now - stamp.mtimeNs < kRecentFailureNs;
-    // Pictures left out of a look cut short come in the next.
+    // Pictures left out of a look that was cut short are imported in the next look.
     pass.lookAgain |= cut && allTried;
     if (library)
         library->keep();
@@ -237,15 +241,15 @@ void PhotoSupply::Work::scanOnce(std::unique_lock<std::mutex>& lock) {
 }
 
 bool PhotoSupply::Work::tidyUp(ImportPlan& plan, Pass& pass) {
-    // Photos the earlier way wrote beside the pictures go once seen; nothing else there is
-    // touched.
+    // Photos that the earlier version wrote beside the pictures are removed once seen;
+    // nothing else there is touched.
     for (const std::string& leftover : plan.leftovers)
         pass.changed |= platform::removeFile(pathOf(leftover));
     const std::string& cache = setup.target.cacheFolder;
     if (plan.folderRead && !cache.empty())
         pass.changed |= dropCacheEntriesExcept(
                             cache, {plan.wantedEntries.begin(), plan.wantedEntries.end()}) > 0;
-    std::vector<std::string>().swap(plan.wantedEntries); // a large library's are many
+    std::vector<std::string>().swap(plan.wantedEntries); // a large library has many
     pass.lookAgain = !plan.settling.empty();
     for (const std::string& name : plan.blocked)
         noteFailure(name, {ImportJobResult::NameTaken, ImportStatus::Ok});
@@ -259,7 +263,7 @@ void PhotoSupply::Work::share(Pass& pass, bool more) {
     LookReport now = pass.report;
     for (const auto* list : {&pass.ready, &pass.made})
         for (const std::string& entry : *list)
-            if (platform::fileExists(entry)) // room may have been made from it
+            if (platform::fileExists(entry)) // it may have been dropped to make room
                 now.readyPhotos.push_back(entry);
     now.unreadable = unreadableNow();
     now.moreToCome = more;
@@ -272,7 +276,8 @@ bool PhotoSupply::Work::importPictures(const ImportPlan& plan, Pass& pass) {
     const std::string& cache = setup.target.cacheFolder;
     int64_t cacheHolds = cacheBytes(listCacheEntries(cache));
     if (cacheHolds > setup.cacheLimitBytes && !cache.empty()) {
-        // A smaller limit than before: the cache comes down to it, photos not shown yet too.
+        // The limit is smaller than before: the cache is trimmed down to it, dropping
+        // photos not shown yet too.
         std::set<std::string> keep;
         {
             const std::lock_guard<std::mutex> guard(mutex);
@@ -289,7 +294,7 @@ bool PhotoSupply::Work::importPictures(const ImportPlan& plan, Pass& pass) {
         {
             std::unique_lock<std::mutex> guard(mutex);
             if (!mayImport(guard, outgrowsCache)) {
-                // Picked up again where it stands once the show is over.
+                // The import continues from here once the show is over.
                 pass.lookAgain = true;
                 return false;
             }
@@ -303,7 +308,7 @@ bool PhotoSupply::Work::importPictures(const ImportPlan& plan, Pass& pass) {
             continue;
         }
         if (!makeRoom(cacheHolds, entryBytes()))
-            return false; // full of what is in use: the rest waits for room
+            return false; // full of entries in use: the rest waits for room
         const ImportJobOutcome outcome =
             setup.library
                 ? importIntoFolder(platform::folderPart(path), platform::fileNamePart(path),
@@ -332,7 +337,7 @@ bool PhotoSupply::Work::importPictures(const ImportPlan& plan, Pass& pass) {
         case ImportJobResult::NameTaken:
             noteFailure(name, outcome);
             if (library)
-                library->noteImported(path); // for good, until it changes
+                library->noteImported(path); // permanently, until the file changes
             break;
         }
     }
@@ -340,7 +345,7 @@ bool PhotoSupply::Work::importPictures(const ImportPlan& plan, Pass& pass) {
 }
 
 void PhotoSupply::Work::handOver(std::unique_lock<std::mutex>& lock, Pass& pass) {
-    // A quick first look is followed at once by the whole search.
+    // A quick first look is followed at once by the full search.
     const bool searchOn = pass.report.partial;
     {
         std::unique_lock<std::mutex> guard(mutex);
@@ -348,8 +353,8 @@ void PhotoSupply::Work::handOver(std::unique_lock<std::mutex>& lock, Pass& pass)
         guard.unlock();
         share(pass, more);
     }
-    // A look at a large library allocates and frees much: give it back to the system, so
-    // that the program in the tray stays small.
+    // A look at a large library allocates and frees a lot of memory. Give it back to the
+    // system, so that the program stays small while it waits in the tray.
     platform::giveBackFreedMemory();
     lock.lock();
     if (searchOn && !stopping)
@@ -366,7 +371,7 @@ void PhotoSupply::Work::handOver(std::unique_lock<std::mutex>& lock, Pass& pass)
             Qt::QueuedConnection);
     if (pass.lookAgain && !stopping) {
         // Files still being written are looked at again once they have had time to settle;
-        // a pause keeps the request until the show is over.
+        // while paused, the request is kept until the show is over.
         if (!paused)
             wake.wait_for(lock, std::chrono::nanoseconds(kSettleNs), [this] { return stopping; });
         scanRequested = true;

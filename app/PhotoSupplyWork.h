@@ -1,5 +1,5 @@
-// The photo supply's background worker: what its thread touches, shared with the supply
-// (see PhotoSupply.h). Only the supply's own files include this.
+// The photo supply's background worker: the state its thread touches, shared with the
+// supply (see PhotoSupply.h). Only the supply's own files include this header.
 #pragma once
 
 #include "app/GivenUpImports.h"
@@ -23,12 +23,12 @@
 // A file changed this recently may still be being copied in.
 inline constexpr int64_t kSettleNs = 1'500'000'000;
 
-// The wall clock in nanoseconds, as file times count.
+// The wall clock in nanoseconds, in the same units as file times.
 int64_t nowNs();
 
-// Everything the worker thread touches. The supply and the thread each hold it, so that a
-// worker left behind by stop() keeps what it uses; once `stopping` is set (under `mutex`)
-// it no longer reaches the supply.
+// Everything the worker thread touches. The supply and the thread both hold it, so that a
+// worker left behind by stop() keeps what it uses. Once `stopping` is set (under `mutex`),
+// the worker no longer reaches the supply.
 struct PhotoSupply::Work {
     Work(PhotoSupplySetup setupIn, PhotoSupply* ownerIn)
         : setup(std::move(setupIn)), log(setup.logPath), givenUp(setup.givenUpPath),
@@ -38,7 +38,7 @@ struct PhotoSupply::Work {
                                              setup.target, setup.indexFolder});
     }
 
-    // One look, from the search to the hand-over of what it found and made.
+    // One look, from the search to handing over what it found and made.
     struct Pass {
         LookReport report;
         std::vector<std::string> folders; // to be watched
@@ -52,29 +52,31 @@ struct PhotoSupply::Work {
 
     void run();
     void scanOnce(std::unique_lock<std::mutex>& lock);
-    // Removes what the earlier way left, drops cache entries whose pictures are gone and
-    // notes the pictures that are no files. True when the plan's imports were cut to what
-    // can come in now.
+    // Removes what the earlier version left, drops cache entries whose pictures are gone,
+    // and notes the pictures that are not regular files. True when the plan's imports were
+    // cut down to what fits now.
     bool tidyUp(ImportPlan& plan, Pass& pass);
-    // Imports what the plan names; false when it stopped before the end (a show, no room).
+    // Imports what the plan names; false when it stopped before the end (a show started, or
+    // there was no room).
     bool importPictures(const ImportPlan& plan, Pass& pass);
     // Hands what is ready now to the supply.
     void share(Pass& pass, bool more);
-    // The end of a look: the supply hears of it, and the next look is planned.
+    // The end of a look: the supply is notified, and the next look is planned.
     void handOver(std::unique_lock<std::mutex>& lock, Pass& pass);
     std::size_t batchSize() const { return static_cast<std::size_t>(std::max(setup.batchSize, 1)); }
     int64_t entryBytes() const { return cacheEntryBytes(derivedFormOf(setup.target)); }
-    // A library larger than the cache imports only what fits in one look; the next goes on
-    // from there. Paths of pictures that cannot come in now would only take memory.
+    // A library larger than the cache imports only what fits in one look; the next look
+    // continues from there. Paths of pictures that cannot be imported now would only take
+    // memory.
     std::size_t mostImports() const {
         const int64_t fits = setup.cacheLimitBytes / std::max<int64_t>(entryBytes(), 1);
         return 2 * static_cast<std::size_t>(fits) + 256;
     }
-    // The plan of what the folder or library needs now; what it found goes to `report`,
-    // a library's folders to `folders`, to be watched.
+    // The plan of what the folder or library needs now. What the look found goes to
+    // `report`, and a library's folders go to `folders`, to be watched.
     ImportPlan look(std::vector<std::string>& folders, LookReport& report,
                     std::vector<std::string>& ready);
-    // Pictures that failed, as they are now.
+    // Pictures that failed, counted as their files are now.
     std::size_t unreadableNow() const;
     // Which of a library's folders are there now (none for the program's own folder).
     std::vector<bool> rootsPresent() const;
@@ -83,16 +85,16 @@ struct PhotoSupply::Work {
     // Drops the shown cache entries used longest ago (not the pinned batch) until one more
     // fits; false when it still does not.
     bool makeRoom(int64_t& cacheHolds, int64_t entryBytes);
-    // Whether the next import may run now. While a show runs imports wait, except in a
+    // Whether the next import may run now. While a show runs, imports wait, except in a
     // library larger than the cache: there the next batches are made while the show goes
-    // through the present ones, so that it moves on through the whole library.
+    // through the current ones, so that the show moves on through the whole library.
     bool mayImport(std::unique_lock<std::mutex>& guard, bool outgrowsCache);
-    // A show runs: what is made joins it at its next batch.
+    // A show is running: what is made now joins it at its next batch.
     bool showing();
     // Logs a picture that cannot be imported, once for each state of the file.
     void noteFailure(const std::string& name, const ImportJobOutcome& outcome);
     bool triedBefore(const std::string& name, const FileStamp& stamp) const;
-    // Plans name pictures by their name in the folder, or in a library by their path.
+    // Plans name pictures by their name in the folder, or, in a library, by their path.
     std::string pathOf(const std::string& name) const {
         return !name.empty() && name[0] == '/' ? name : platform::joinPath(setup.folder, name);
     }
@@ -111,15 +113,18 @@ struct PhotoSupply::Work {
     bool scanRequested = true;
     bool busy = true; // a scan or import is planned or running
     bool finished = false;
-    // Originals that failed, with the state they failed in: not tried again until changed.
+    // Originals that failed, with the file state they failed in; they are not tried again
+    // until that state changes.
     std::map<std::string, FileStamp> failed;
-    // The cache entries of the batch a show is about to build: never dropped for room.
+    // The cache entries of the batch a show is about to build; they are never dropped to
+    // make room.
     std::set<std::string> pinned;
-    // Library folders the watch saw change since the last look: listed again.
+    // Library folders that the watch saw change since the last look; they are listed again.
     std::set<std::string> changedFolders;
     std::vector<bool> rootsSeen; // rootsPresent() at the last look
-    // An import waited for room that only a show can make: looked at again after a show,
-    // or between two of its batches (a look that then imports only what is needed ahead).
+    // An import waited for room that only a show can make. The folder is looked at again
+    // after a show, or between two of its batches (that look then imports only the photos
+    // needed next).
     bool roomWanted = false;
     bool lookDuringShow = false;
 };

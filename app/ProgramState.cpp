@@ -43,7 +43,7 @@ void ProgramState::requestStop(ShowEnd reason) {
 void ProgramState::endShow(uint32_t now, ShowEnd reason) {
     stopRequested_ = false;
     autoStartBlocked_ = reason == ShowEnd::TimeUp;
-    // A dialog opened from the menu during the show keeps its state until it closes.
+    // A dialog opened from the menu during the show keeps its state until it is closed.
     if (showPhase())
         becomeIdle(now);
 }

@@ -1,8 +1,8 @@
-// What the program is doing, in one object: the state the monitor, the menu and the show
-// control read, the Shift key and hold watches, the window placements for the write-back,
-// and the quit request. Everything changes through the named transitions below, so the
-// rules for each change are in one place. One instance is made in runNorvi and handed to
-// the forms by reference.
+// What the program is doing, in one object: the state that the monitor, the menu and the
+// show control read, the Shift key and hold watches, the window placements for the
+// write-back, and the quit request. Everything changes through the named transitions below,
+// so the rules for each change are in one place. One instance is made in runNorvi and
+// passed to the forms by reference.
 #pragma once
 
 #include "app/ShiftKeyWatch.h"
@@ -31,7 +31,7 @@ struct WindowPlacement {
 class ProgramState {
 public:
     DisplayStateValue state() const { return state_; }
-    // The display window is made and the catalogue set up: the monitor may act.
+    // The display window exists and the catalogue is set up: the monitor may act.
     bool monitoring() const { return state_ != DisplayStateValue::Starting; }
     // A show is being prepared or drawn and no stop has been asked for.
     bool showGoesOn() const { return showPhase() && !stopRequested_; }
@@ -43,9 +43,9 @@ public:
     ShowEnd stopReason() const { return stopReason_; }
     uint32_t showStartTime() const { return showStartTime_; }
     uint32_t idleStartTime() const { return idleStartTime_; }
-    // After a show that ran its full time no show starts by itself until the next input.
+    // After a show that ran its full time, no show starts by itself until the next input.
     bool autoStartBlocked() const { return autoStartBlocked_; }
-    // The display window has been made: the write-back may store its placement.
+    // The display window exists: the write-back may store its placement.
     bool displayWindowReady() const { return displayWindowReady_; }
 
     // Start-up has set up the catalogue: Starting becomes Idle.
@@ -55,25 +55,26 @@ public:
     bool beginShow(uint32_t now);
     // The first batch is on the tracks: Preparing becomes Drawing.
     void firstBatchOnTracks();
-    // A later batch is built: Drawing becomes Preparing, and stays so for the rest of the
-    // show. The running time keeps counting from the show's start.
+    // A later batch is being built: Drawing becomes Preparing, and stays Preparing for the
+    // rest of the show. The running time is still counted from the show's start.
     void changingBatch();
-    // Asks a running show to end. Only the request is recorded: the frame loop and a
-    // build in progress see it at their next check, and the show control ends the show
-    // once the loop has returned. The first reason counts; without a show nothing is
+    // Asks a running show to end. Only the request is recorded: the frame loop and a build
+    // in progress see it at their next check, and the show control ends the show once the
+    // loop has returned. The first reason wins; when no show is running, nothing is
     // recorded.
     void requestStop(ShowEnd reason);
-    // The show has ended: Idle with a fresh idle period, unless a dialog opened meanwhile.
+    // The show has ended: the state becomes Idle with a fresh idle period, unless a dialog
+    // was opened meanwhile.
     void endShow(uint32_t now, ShowEnd reason);
     void openSettings() { state_ = DisplayStateValue::SettingsOpen; }
     void openAbout() { state_ = DisplayStateValue::AboutOpen; }
-    // A dialog has closed: Idle with a fresh idle period.
+    // A dialog has closed: the state becomes Idle with a fresh idle period.
     void closeDialog(uint32_t now);
     // Input seen by the monitor.
     void noteInput() { autoStartBlocked_ = false; }
 
-    // Ends the program: at once when the event loop runs, otherwise as soon as it would
-    // start. Every event loop, nested ones included, returns.
+    // Ends the program: at once when the event loop is running, otherwise as soon as it
+    // starts. Every event loop returns, nested ones included.
     void requestQuit();
     bool quitRequested() const { return quitting_; }
 

@@ -16,15 +16,15 @@ namespace {
 
 int signalPipe[2] = {-1, -1};
 
-// Only an async-signal-safe write happens in the handler; the work runs in the event loop.
+// The handler only does an async-signal-safe write; the real work runs in the event loop.
 void onSignal(int) {
     char byte = 1;
     (void)!::write(signalPipe[1], &byte, 1);
 }
 
-// Norvi comes back at the next log-on only through its autostart entry, when the user
-// asked for one; a session manager that restarted it as well would start a second
-// instance, which refuses to run.
+// Norvi is started again at the next log-on only through its autostart entry, if the user
+// asked for one. A session manager that also restarted it would start a second instance,
+// which refuses to run.
 void startOnlyFromAutostart(QSessionManager& manager) {
     manager.setRestartHint(QSessionManager::RestartNever);
 }
@@ -35,9 +35,10 @@ void endSession(ProgramState& program, const SessionActions& actions) {
     program.requestQuit();
 }
 
-// The session manager's die arrives as a quit of the application that nobody here asked
-// for. Left to the toolkit it would only close the windows, which a running show does not
-// let end the event loop: it takes the end-of-session path instead, like SIGTERM.
+// The session manager's die message arrives as a quit of the application that no code here
+// requested. If the toolkit handled it, it would only close the windows, and a running show
+// does not let that end the event loop. So the quit takes the end-of-session path instead,
+// like SIGTERM.
 class SessionDieFilter : public QObject {
 public:
     SessionDieFilter(QObject* owner, ProgramState& program, const SessionActions& actions)
@@ -63,8 +64,9 @@ void watchSessionEnd(QObject* owner, ProgramState& program, const SessionActions
     QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, owner,
                      [&actions](QSessionManager& manager) {
                          startOnlyFromAutostart(manager);
-                         // A checkpoint or a logout still to be cancelled: the session
-                         // ends only with the manager's die, which quits the event loop.
+                         // A checkpoint, or a logout that may still be cancelled: the
+                         // session ends only with the manager's die message, which quits
+                         // the event loop.
                          if (actions.commitData)
                              actions.commitData();
                      });
@@ -76,7 +78,7 @@ void watchSessionEnd(QObject* owner, ProgramState& program, const SessionActions
     QObject::connect(notifier, &QSocketNotifier::activated, owner, [&program, &actions] {
         char byte;
         (void)!::read(signalPipe[0], &byte, 1);
-        // A box open before the event loop runs would otherwise keep the program up.
+        // Otherwise a box opened before the event loop runs would keep the program running.
         messages::withdrawAll();
         endSession(program, actions);
     });

@@ -1,5 +1,6 @@
-// Watches the Shift key at the monitor's ticks. While it is held (and for a moment after),
-// input does not end a show, and the menu commands that read the watch do nothing.
+// Watches the Shift key at the monitor's ticks. While the key is held (and for a moment
+// after it is released), input does not end a show, and the menu commands that check the
+// watch do nothing.
 #pragma once
 
 #include <cstdint>

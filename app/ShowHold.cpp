@@ -1,7 +1,7 @@
 #include "app/ShowHold.h"
 
 namespace {
-// Clock times wrap modulo 2^32; of two recent ones, this tells the later.
+// Clock times wrap modulo 2^32; of two recent times, this returns the later one.
 bool later(uint32_t a, uint32_t b) {
     return static_cast<int32_t>(a - b) > 0;
 }

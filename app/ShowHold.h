@@ -1,5 +1,5 @@
-// Holds the start by idleness off while another program keeps the screen on (a film, a
-// presentation), and decides when to look at the hold again.
+// Keeps the idle start from happening while another program keeps the screen on (a film, a
+// presentation), and decides when to check the hold again.
 #pragma once
 
 #include <cstdint>
@@ -9,23 +9,24 @@ enum class HoldReason { None, IdleInhibited, FullScreenWindow };
 
 class ShowHold {
 public:
-    // A hold in force is looked at again this often, not at every tick: its questions go
-    // to other processes, and a film lasts hours.
+    // A hold in force is checked again at this interval, not at every tick: the checks ask
+    // other processes, and a film lasts hours.
     static constexpr uint32_t recheckIntervalMs = 5000;
 
-    // Whether the last look found a hold in force.
+    // Whether the last check found a hold in force.
     bool holding() const { return reason_ != HoldReason::None; }
-    // Whether a hold in force is due for another look.
+    // Whether a hold in force is due for another check.
     bool recheckDue(uint32_t now) const;
-    // A hold counts as the person's presence: a person who watched a film to its end
-    // expects the show the idle time after the film, as after the last input, not at once.
-    // So idleness counts from the last sighting of a hold when that is later than `base`.
+    // A hold counts as the person being present. A person who watched a film to its end
+    // expects the show to come the idle time after the film, as after the last input, not
+    // at once. So idleness counts from the last time a hold was seen, when that is later
+    // than `base`.
     uint32_t idleBase(uint32_t base) const;
-    // Input after the last sighting: the person is back, and the hold is forgotten; the
-    // next look comes once the idle time is up again.
+    // Input after the hold was last seen means the person is back, so the hold is
+    // forgotten. The next check comes once the idle time is up again.
     void noteInput(uint32_t lastInput);
-    // Records what a look at `now` found. True when that differs from the last look (a
-    // hold began, ended or changed its reason), which is worth a line in the log.
+    // Records what a check at `now` found. True when the result differs from the last check
+    // (a hold began, ended or changed its reason), which is worth a line in the log.
     bool look(HoldReason found, uint32_t now);
 
 private:

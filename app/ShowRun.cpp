@@ -22,9 +22,9 @@
 
 namespace {
 
-// A library's photo that is simply gone (its picture deleted, its folder unplugged, so its
-// cache entry dropped) is left out without a word; in the program's own folder a photo
-// that cannot be read is told, whatever the reason.
+// A library's photo that is simply gone (its picture was deleted or its folder unplugged,
+// so its cache entry was dropped) is left out silently. In the program's own folder, a
+// photo that cannot be read is reported, whatever the reason.
 bool isToldFailure(const AppSettings& settings, const std::string& name) {
     return !settings.photoLibrary || platform::fileExists(name);
 }
@@ -82,7 +82,8 @@ BuildResult ShowRun::startBatch() {
         pumpEvents_();
         return program_.showGoesOn();
     });
-    // Once per build however many photos failed: the progress lines name each of them.
+    // Report once per build, however many photos failed: the progress lines name each of
+    // them.
     const bool someUnreadable =
         std::any_of(core_.catalogue.setAside.begin(), core_.catalogue.setAside.end(),
                     [&](const std::string& name) {
@@ -109,7 +110,7 @@ bool ShowRun::changeBatch() {
     if (result == BuildResult::Stopped)
         return false;
     if (result != BuildResult::Built) {
-        // The old textures are gone: drawing on would show released names.
+        // The old textures are gone: drawing on would use released texture names.
         failure_ = result;
         program_.requestStop(ShowEnd::Failed);
         return false;

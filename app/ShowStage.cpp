@@ -13,7 +13,7 @@ ShowStage::ShowStage(QWindow& window, TexturePool& pool, const AppSettings& sett
     : window_(window), pool_(pool), settings_(settings) {}
 
 ShowStage::~ShowStage() {
-    // The window and the display still exist while the forms are destroyed.
+    // The window and the display still exist while the forms are being destroyed.
     end(ShowEnd::Quit);
 }
 

@@ -35,9 +35,9 @@ TForm1::TForm1(AppContext& context, PhotoSupply& supply)
       showRun_(context.core, context.program, stage_.gl(), context.core.pacing,
                context.core.frameRate) {
     showRun_.setBeforeNextBatch([this] { supply_.joinDuringShow(core_); });
-    // A StatusNotifier panel titles the tray item with the application name (Qt has no
-    // title of its own for it). Set before any window exists, so that the windows' class
-    // name, which Qt takes from it once, is the same in every run.
+    // A StatusNotifier panel uses the application name as the tray item's title (Qt has no
+    // title setting of its own for it). It is set before any window exists, so that the
+    // windows' class name, which Qt takes from it once, is the same in every run.
     QCoreApplication::setApplicationName(QStringLiteral("ノルビ"));
     setObjectName("Form1");
     setSurfaceType(QSurface::OpenGLSurface);
@@ -60,7 +60,7 @@ void TForm1::FormCreate() {
 
     switch (instanceMutex_.tryLock()) {
     case platform::InstanceLockResult::Failed:
-        // The box says what failed; why goes where a developer looks.
+        // The box says what failed; the reason goes to the log, where a developer looks.
         qWarning("norvi: the instance lock cannot be made: %s", instanceMutex_.errorText().c_str());
         messages::showMessage("ミューテックスの作成を失敗しました。");
         program_.requestQuit();
@@ -74,11 +74,12 @@ void TForm1::FormCreate() {
     }
 
     const AppSettings& s = core_.settings;
-    // The keys count desktop pixels; a place off every present screen moves onto one, and
-    // no size goes beyond what the screens hold: the show's frame buffer is as large.
+    // The keys count desktop pixels. A position off every present screen moves onto one,
+    // and no size goes beyond what the screens can hold, because the show's frame buffer is
+    // just as large.
     const ScaledFit fit = scaledWindowFit({s.F1LEFT, s.F1TOP, s.F1W, s.F1H}, {s.F1MINW, s.F1MINH});
-    // Size first: a resize after the position would make Qt take the position as the
-    // client area's, and the frame would creep up and left with every write-back.
+    // Set the size first: a resize after the move would make Qt treat the position as the
+    // client area's, and the frame would creep up and to the left with every write-back.
     resize(fit.place.rect.size());
     setFramePosition(fit.place.rect.topLeft());
     setMinimumSize(fit.minimum);
@@ -98,8 +99,8 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::askFirstRunQuestions() {
-    // FIRST is cleared in the file before anything is asked, so ending the program
-    // during the questions does not repeat them.
+    // FIRST is cleared in the file before any question is asked, so ending the program
+    // during the questions does not make them come again.
     AppSettings& s = core_.settings;
     s.FIRST = 0;
     settingsFile.writeInt("FIRST", 0);
@@ -118,7 +119,8 @@ void TForm1::askFirstRunQuestions() {
     for (const Question& q : questions) {
         if (!messages::askYesNo(q.text, "ノルビ(Norvi.exe)"))
             continue;
-        // Told only once the script has ended, before the next question comes.
+        // The result is reported only after the script has ended, before the next question
+        // appears.
         const ShortcutCreateResult result = createShortcutAndWait(
             q.folder, s.SHORTCUT, [this] { return program_.quitRequested(); });
         const bool made = result == ShortcutCreateResult::Made;
@@ -131,7 +133,7 @@ void TForm1::askFirstRunQuestions() {
 }
 
 namespace {
-// Without a tray the menu is only on the show window, which shows only during a show.
+// Without a tray, the menu is only on the show window, which is visible only during a show.
 const char* const noTrayNotice =
     "タスクトレイが見つからないため、星の絵のアイコンを表示できません。\n"
     "ノルビは動いています。しばらく操作しないと描画が始まり、描画中の画面を右クリックすると"
@@ -140,7 +142,7 @@ const char* const noTrayNotice =
 } // namespace
 
 // Looks at the desktop whenever the session bus reports a StatusNotifier change, and every
-// second for an XEmbed tray (which the bus does not report) and for the notice's time.
+// second for an XEmbed tray (which the bus does not report) and to time the notice.
 void TForm1::showTrayIcon() {
     trayHosts_ = new platform::TrayHostWatch(this);
     trayArrival_.start();

@@ -28,12 +28,12 @@ class TrayHostWatch;
 class TForm1 : public QWindow {
     Q_OBJECT
 public:
-    // `supply` keeps the photos coming; the window asks it before each show and between
-    // a library's batches.
+    // `supply` keeps the photos coming; the window asks it for photos before each show and
+    // between a library's batches.
     TForm1(AppContext& context, PhotoSupply& supply);
     ~TForm1() override;
 
-    // The popup menu of the tray icon and of the window itself, in its order.
+    // The popup menu of the tray icon and of the window itself, with its items in order.
     QMenu* Popup = nullptr;
     QAction* STARTDISP = nullptr;
     QAction* SETTING = nullptr;
@@ -64,15 +64,15 @@ public:
     void N1Click();
     void N3Click();
     void N4Click();
-    // Asks for a show to start from the event loop, outside the caller's handler. A show
-    // the user asked for (the menu) is told why it cannot start.
+    // Asks for a show to start from the event loop, outside the caller's handler. When the
+    // user asked for the show (from the menu) and it cannot start, a message explains why.
     void requestShowStart(bool askedByUser = false);
     // Asks the running show to stop; it ends once its frame loop has returned.
     void requestStop(ShowEnd reason);
-    // Everything a show holds, released whatever the state: for the program's shutdown,
-    // when no frame loop runs any more, and after a lost display.
+    // Releases everything a show holds, whatever the state. Used for the program's
+    // shutdown, when no frame loop runs any more, and after the display is lost.
     void releaseShow(ShowEnd how) { stage_.end(how); }
-    // Gives up the single-instance lock if this instance holds it.
+    // Releases the single-instance lock if this instance holds it.
     void releaseInstanceMutex() { instanceMutex_.unlock(); }
 
 protected:
@@ -87,14 +87,15 @@ private:
     void FormResize();
     void createPopup();
     void setUpTrayIcon();
-    // Makes the tray icon once a tray is there, and tells the user when none comes.
+    // Makes the tray icon once a tray is available, and shows a message to the user when
+    // none appears.
     void showTrayIcon();
     void lookForTray();
     void makeTrayIcon();
     void askFirstRunQuestions();
     void startShow(bool askedByUser);
     void runFrameLoop();
-    // The one end of a show, whatever ended it.
+    // The single place where a show ends, whatever ended it.
     void endShow(ShowStartResult started);
 
     CAllocTex& core_;

@@ -36,7 +36,7 @@ void TForm1::createPopup() {
     N2 = Popup->addSeparator();
     N2->setObjectName("N2");
     QUIT = add(Popup, "QUIT", QStringLiteral("アプリケーションの終了(&Q)"), &TForm1::QUITClick);
-    // Qt menus have no second column: the second column's items follow a separator.
+    // Qt menus have no second column, so the second column's items follow a separator.
     Popup->addSeparator();
     OPENINI =
         add(Popup, "OPENINI", QStringLiteral("初期化ファイルを開く(&I)"), &TForm1::OPENINIClick);
@@ -67,7 +67,7 @@ void TForm1::setUpTrayIcon() {
 }
 
 void TForm1::PopupPopup() {
-    // Asked of the display at this moment, not taken from the monitor's last look.
+    // Ask the display now instead of using the monitor's last check.
     if (platform::current().shiftDown()) {
         STARTDISP->setEnabled(false);
         SETTING->setEnabled(false);
@@ -102,8 +102,8 @@ void TForm1::N1Click() {
 
 namespace {
 
-// The action has already inverted its tick. The script's outcome may come after the menu
-// is gone, so the item is told through a guarded pointer.
+// The action has already inverted its tick. The script's result may arrive after the menu
+// is gone, so the item is updated through a guarded pointer.
 void clickShortcutItem(QAction* item, platform::SpecialFolder folder, int32_t& setting,
                        const std::string& shortcutName, bool showDeleteCode) {
     QPointer<QAction> shown = item;
@@ -136,7 +136,7 @@ void TForm1::STARTDISPClick() {
 void TForm1::SETTINGClick() {
     if (program_.shiftKey.down || !Form4)
         return;
-    // A show running under the dialog ends once its frame loop returns.
+    // A show running under the dialog ends when its frame loop returns.
     requestStop(ShowEnd::Stopped);
     program_.openSettings();
     Form4->openDialog();
@@ -170,7 +170,7 @@ void TForm1::QUITClick() {
         return;
     if (!messages::askYesNo("ノルビ(Norvi.exe)を終了します。", "確認"))
         return;
-    // The show ends when its frame loop returns; the shutdown follows the event loop.
+    // The show ends when its frame loop returns; the shutdown runs after the event loop.
     requestStop(ShowEnd::Quit);
     program_.requestQuit();
 }

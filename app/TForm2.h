@@ -18,14 +18,14 @@ class ProgramState;
 class TForm2 : public QWidget {
     Q_OBJECT
 public:
-    // Loads Settei.ini into `core`; a failure has been shown and the quit requested when
-    // context() is empty.
+    // Loads Settei.ini into `core`. When context() is empty afterwards, the failure has
+    // already been shown and the quit requested.
     TForm2(CAllocTex& core, ProgramState& program);
     QTimer Timer1;
 
     // What the other forms are made from; empty when the settings could not be loaded.
     std::optional<AppContext> context() const;
-    // What the monitor's ticks act on, once the forms exist; until then ticks do nothing.
+    // What the monitor's ticks act on, once the forms exist; until then, ticks do nothing.
     void watch(MonitorActions actions) { actions_ = std::move(actions); }
 
     void Timer1Timer();

@@ -7,13 +7,13 @@
 
 void writeBackSettings(const ProgramState& program, const AppSettings& settings) {
     const WindowPlacement& p = program.placement;
-    // Until the monitor has captured the placements once there is nothing true to store.
-    // The display window exists only once the settings have been loaded.
+    // Until the monitor has captured the placements once, there is no real value to store.
+    // The display window exists only after the settings have been loaded.
     if (!program.displayWindowReady() || !infoPanelReady || p.form1.height == 0)
         return;
     if (settings.F3DIALOG == 1 && p.form3.height == 0)
         return;
-    // All in one rewrite of the file.
+    // Write everything in one rewrite of the file.
     SettingsChanges changes;
     changes.setInt("F1LEFT", p.form1.left);
     changes.setInt("F1TOP", p.form1.top);

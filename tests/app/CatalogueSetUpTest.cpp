@@ -1,5 +1,6 @@
-// The display window's catalogue step on the show's data: the texture slots it sizes, and
-// the start-up's end when it fails, with the too-few-photos record in the settings file.
+// The display window's catalogue set-up on the show's data: the texture slots it sizes, and
+// the end of the start-up when it fails, with the too-few-photos record in the settings
+// file.
 #include "app/CAllocTex.h"
 #include "app/FailurePolicy.h"
 #include "app/ProgramState.h"

@@ -60,7 +60,8 @@ TEST(InstanceMutexTest, UnlockReleasesAHeldLockOnceAndLetsTheNextInstanceIn) {
     EXPECT_TRUE(scoped.fake.releasedLocks.empty());
 
     {
-        // Releases go to the platform that gave out the lock, whichever is current now.
+        // A release goes to the platform that issued the lock, whichever platform is
+        // current now.
         platform::ScopedFakePlatform other;
         first.unlock();
         EXPECT_TRUE(other.fake.releasedLocks.empty());
@@ -80,7 +81,7 @@ TEST(InstanceMutexTest, ALockNoLongerHeldIsNotReleased) {
     ASSERT_EQ(mutex.tryLock(), InstanceLockResult::Acquired);
     scoped.fake.heldLocks.clear(); // lost, as when the lock file is replaced
     mutex.unlock();
-    // Only the check's own lock was given back; ours stays with the object.
+    // Only the check's own lock was released; ours stays with the object.
     EXPECT_EQ(scoped.fake.releasedLocks.size(), 1u);
     EXPECT_TRUE(mutex.isLocked());
     EXPECT_EQ(scoped.fake.heldLocks.count("norvi-test"), 0u);

@@ -183,8 +183,8 @@ private:
 // window full screen.
 class HoldTest : public MonitorTest {
 protected:
-    // How often the monitor has looked for a hold. Every look asks one of the two
-    // questions, whichever it asks first.
+    // How many times the monitor has checked for a hold. Every check asks at least one of
+    // the two questions, so the larger count is the number of checks.
     int looks() const { return std::max(fake.inhibitionAsks, fake.fullScreenAsks); }
 };
 
@@ -340,8 +340,8 @@ TEST_F(MonitorTest, NoStartWithoutInfoPanelOrLastInputOrWhenInactive) {
     EXPECT_EQ(msUntilStart(), 2000u);
 }
 
-// A stop already asked for (the frame loop ends the show when it returns) is not asked
-// for again, and the line saying why comes once.
+// A stop that was already requested (the frame loop ends the show when it returns) is not
+// requested again, and the line giving the reason is logged once.
 TEST_F(MonitorTest, AStopAlreadyAskedForIsNotAskedForAgain) {
     actions.stopShow = [this](ShowEnd reason) {
         ++stops;

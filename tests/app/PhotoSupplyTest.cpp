@@ -1,6 +1,6 @@
-// The background import at the program's end and with pictures that take too long: the
-// end never waits long for a decode, and a picture given up on is reported once and not
-// tried again, in this run or the next, until it changes.
+// The background import at the program's end and with pictures that take too long to
+// decode. The end never waits long for a decode, and a picture that was given up is
+// reported once and not tried again, in this run or the next, until it changes.
 #include "app/GivenUpImports.h"
 #include "app/CAllocTex.h"
 #include "app/FailurePolicy.h"
@@ -197,15 +197,15 @@ TEST_F(PhotoSupplyTest, APictureNameThatIsNoFileIsReportedOnceWithoutBeingOpened
     ASSERT_TRUE(
         waitFor([&] { return linesWith(log, pipeLine) >= 1 && linesWith(log, zeroLine) >= 1; }));
     // Entries this new are looked at again for a while, as a copy in progress would be;
-    // each is still said only once.
+    // each is still reported only once.
     waitFor([] { return false; }, 3);
     supply.stop();
     EXPECT_EQ(linesWith(log, pipeLine), 1);
     EXPECT_EQ(linesWith(log, zeroLine), 1);
 }
 
-// Nothing is written into the photo folder: a folder no one may write to imports like any
-// other, and its files and times are what they were.
+// Nothing is written into the photo folder. A folder that nobody may write to imports like
+// any other, and its files and times stay as they were.
 TEST_F(PhotoSupplyTest, AReadOnlyFolderImportsIntoTheCacheAndStaysAsItWas) {
     writePictures(3);
     ASSERT_EQ(::chmod(photos.c_str(), 0555), 0);
@@ -220,7 +220,7 @@ TEST_F(PhotoSupplyTest, AReadOnlyFolderImportsIntoTheCacheAndStaysAsItWas) {
     EXPECT_EQ(linesWith(folder / "import.log", "jpg"), 0);
 }
 
-// A library three folders deep that no one may write to: every picture is imported into the
+// A library three folders deep that nobody may write to: every picture is imported into the
 // cache, and every file and folder keeps its size and time.
 TEST_F(PhotoSupplyTest, AReadOnlyLibraryImportsIntoTheCacheAndStaysAsItWas) {
     std::filesystem::remove(slow);
@@ -252,8 +252,9 @@ TEST_F(PhotoSupplyTest, AReadOnlyLibraryImportsIntoTheCacheAndStaysAsItWas) {
     EXPECT_EQ(linesWith(folder / "import.log", "jpg"), 0);
 }
 
-// What the earlier way wrote beside pictures goes once seen: only files with both the
-// derived name and Norvi's mark; a ".dat" of that name without the mark is the user's.
+// Files that the earlier version wrote beside pictures are removed once seen, but only
+// files with both the derived name and Norvi's mark; a ".dat" of that name without the mark
+// belongs to the user.
 TEST_F(PhotoSupplyTest, OnlyMarkedNorviDatFilesBesidePicturesAreRemoved) {
     writePictures(2);
     const std::string marked = importedPhotoBytes(importtest::quadrants(64, 64), false);
@@ -280,14 +281,15 @@ TEST_F(PhotoSupplyTest, OnlyMarkedNorviDatFilesBesidePicturesAreRemoved) {
     EXPECT_EQ(testsupport::readBytes(photos + "/mine.jpg.norvi.dat"), users);
 }
 
-// Over its limit the cache drops what was used longest ago, and a cache too small for
-// every picture is not filled over and over: the import stops at the limit.
+// Over its limit, the cache drops the entries used longest ago, and a cache too small for
+// every picture is not refilled over and over: the import stops at the limit.
 TEST_F(PhotoSupplyTest, TheCacheStaysWithinItsLimit) {
     writePictures(5);
     PhotoSupplySetup limited = setup(60'000);
     const int64_t one = cacheEntryBytes(derivedFormOf(limited.target));
     limited.cacheLimitBytes = 3 * one + one / 2;
-    // Two entries of pictures gone and used long ago: dropped first.
+    // Two entries whose pictures are gone and that were used long ago: they are dropped
+    // first.
     for (const char* gone : {"/gone1", "/gone2"}) {
         const std::string entry =
             cacheEntryPath(cache, photos + gone, {1, 1}, derivedFormOf(limited.target));
@@ -301,8 +303,8 @@ TEST_F(PhotoSupplyTest, TheCacheStaysWithinItsLimit) {
     EXPECT_LE(cacheBytes(listCacheEntries(cache)), limited.cacheLimitBytes);
 }
 
-// Room is made from the entries used longest ago, but never from the batch a show is about
-// to build, however long ago it was used.
+// Room is made from the entries used longest ago, but never from the batch that a show is
+// about to build, however long ago it was used.
 TEST_F(PhotoSupplyTest, RoomIsMadeFromTheOldestEntriesButNeverFromTheBatchInUse) {
     writePictures(4);
     PhotoSupplySetup limited = setup(60'000);
@@ -344,9 +346,9 @@ TEST_F(PhotoSupplyTest, RoomIsMadeFromTheOldestEntriesButNeverFromTheBatchInUse)
     }
 }
 
-// With fewer photos than a batch and nothing more to come the program ends once the box
-// (which says why, naming the folder) is answered; a show asked for while it is open (the
-// monitor ticks on) opens no second.
+// With fewer photos than a batch and nothing more to come, the program ends once the user
+// answers the box (which names the folder and says why). A show requested while the box is
+// open (the monitor keeps ticking) opens no second box.
 TEST_F(PhotoSupplyTest, TooFewPhotosAreToldOnceWhileTheBoxIsOpen) {
     std::filesystem::remove(slow);
     PhotoSupply supply(setup(300));
@@ -370,14 +372,14 @@ TEST_F(PhotoSupplyTest, TooFewPhotosAreToldOnceWhileTheBoxIsOpen) {
          },
          {}});
     EXPECT_FALSE(beginShowSupply(supply, core, program, false));
-    EXPECT_FALSE(beginShowSupply(supply, core, program, false)); // after the answer, too
+    EXPECT_FALSE(beginShowSupply(supply, core, program, false)); // also after the answer
     messages::setPresenter({});
     EXPECT_EQ(boxes, 1);
     EXPECT_FALSE(startedMeanwhile);
     EXPECT_TRUE(program.quitRequested());
 }
 
-// A library's shows wait instead of ending: each cause is told once as it arises, naming
+// A library's shows wait instead of ending. Each cause is shown once when it arises, naming
 // the library (and the import log for pictures that cannot be read), and again only when
 // the user asks for a show.
 TEST_F(PhotoSupplyTest, ALibraryOfUnreadablePicturesSaysSoOnceAndWaits) {
@@ -404,14 +406,14 @@ TEST_F(PhotoSupplyTest, ALibraryOfUnreadablePicturesSaysSoOnceAndWaits) {
     EXPECT_FALSE(
         beginShowSupply(supply, core, program, false)); // a monitor tick: nothing more to say
     EXPECT_EQ(boxes.size(), 1u);
-    EXPECT_FALSE(beginShowSupply(supply, core, program, true)); // the menu's show: told again
+    EXPECT_FALSE(beginShowSupply(supply, core, program, true)); // a show from the menu: shown again
     EXPECT_EQ(boxes, (std::vector<std::string>{expected, expected}));
     EXPECT_FALSE(program.quitRequested());
     messages::setPresenter({});
 }
 
-// A library whose folder goes away (a drive unplugged) keeps its photos in the cache, says
-// once that it waits, and shows again once the folder is back.
+// A library whose folder goes away (an unplugged drive) keeps its photos in the cache,
+// reports once that it is waiting, and shows its photos again once the folder is back.
 TEST_F(PhotoSupplyTest, ALibraryThatGoesAwayIsWaitedForAndShowsAgainWhenBack) {
     writePictures(3);
     PhotoSupplySetup library = librarySetup(2);
@@ -433,9 +435,9 @@ TEST_F(PhotoSupplyTest, ALibraryThatGoesAwayIsWaitedForAndShowsAgainWhenBack) {
     EXPECT_EQ(boxes, std::vector<std::string>{"写真のフォルダ「" + photos +
                                               "」が見つかりません。フォルダが戻るまで待ちます。"});
     EXPECT_EQ(supply.prepareShow(core), ShowSupply::Waiting);
-    EXPECT_EQ(cacheEntries(), 3u); // kept for its return
+    EXPECT_EQ(cacheEntries(), 3u); // kept until the folder returns
 
-    // A show asked for at once, before the worker's next look, has its photos.
+    // A show requested at once, before the worker's next look, has its photos.
     std::filesystem::rename(away, photos);
     EXPECT_EQ(supply.prepareShow(core), ShowSupply::Ready);
     EXPECT_EQ(core.catalogue.photoFiles.size(), 3u);
@@ -447,8 +449,8 @@ TEST_F(PhotoSupplyTest, ALibraryThatGoesAwayIsWaitedForAndShowsAgainWhenBack) {
     messages::setPresenter({});
 }
 
-// What a search of a library found is kept in the cache: a later start lists no folder
-// that did not change, and still knows every picture.
+// What a search of a library found is kept in the cache: a later start lists no folder that
+// did not change, and still knows every picture.
 TEST_F(PhotoSupplyTest, ALaterStartOfALibraryReadsOnlyWhatChanged) {
     std::filesystem::remove(slow);
     for (const char* sub : {"/2022", "/2023", "/2023/07 Kyoto"})
@@ -478,7 +480,8 @@ TEST_F(PhotoSupplyTest, ALaterStartOfALibraryReadsOnlyWhatChanged) {
     EXPECT_EQ(later.pictures, 3u);
     EXPECT_EQ(later.foldersRead, 0u);
 
-    // A picture added deep down changes its folder only: that one is read again.
+    // A picture added deep down changes only its own folder, so only that folder is read
+    // again.
     importtest::writeFile(photos + "/2023/07 Kyoto/d.jpg",
                           importtest::encode(importtest::quadrants(80, 60), "JPG"));
     makeOld(photos + "/2023/07 Kyoto/d.jpg");
@@ -489,7 +492,8 @@ TEST_F(PhotoSupplyTest, ALaterStartOfALibraryReadsOnlyWhatChanged) {
         waitFor([&] { return supply.settled() && supply.lastLook().readyPhotos.size() == 4; }));
     EXPECT_EQ(supply.lastLook().foldersRead, 1u);
 
-    // So does one added while it runs, which the folder's watch reports.
+    // The same holds for a picture added while the program runs, which the folder's watch
+    // reports.
     importtest::writeFile(photos + "/2022/e.jpg",
                           importtest::encode(importtest::quadrants(80, 60), "JPG"));
     makeOld(photos + "/2022/e.jpg");
@@ -498,9 +502,9 @@ TEST_F(PhotoSupplyTest, ALaterStartOfALibraryReadsOnlyWhatChanged) {
     EXPECT_LE(supply.lastLook().foldersRead, 1u);
 }
 
-// A library larger than the cache is shown through, show after show and within one long
-// show (whose next batches are made while it runs): photos shown make room for the next
-// pictures, and the cache never holds more than its limit.
+// A library larger than the cache is shown all the way through, show after show and within
+// one long show (whose next batches are made while it runs). Photos that were shown make
+// room for the next pictures, and the cache never holds more than its limit.
 TEST_F(PhotoSupplyTest, ALibraryLargerThanTheCacheIsShownThroughWithinTheLimit) {
     writePictures(9);
     for (const bool oneLongShow : {false, true}) {
@@ -541,8 +545,8 @@ TEST_F(PhotoSupplyTest, ALibraryLargerThanTheCacheIsShownThroughWithinTheLimit) 
             advanceBatch(catalogue, 2);
             EXPECT_LE(cacheBytes(listCacheEntries(cache)), library.cacheLimitBytes);
             if (oneLongShow) {
-                // The show goes on between two batches whether or not new photos are
-                // there yet (it shows a batch again then); new ones usually are at once.
+                // The show goes on between two batches whether or not new photos are ready
+                // yet (it shows a batch again then); usually new ones are ready at once.
                 waitFor(
                     [&] {
                         supply.joinDuringShow(core);

@@ -1,7 +1,7 @@
 // A show's run on a headless context: the first batch handed to the tracks, frames drawn,
-// the change to the next batch, a stop while a batch is built, photos that fail (told once
-// for the run, the show going on), a next batch that fails, and the process-wide object's
-// release at the end.
+// the change to the next batch, a stop while a batch is built, photos that fail (reported
+// once per run while the show goes on), a next batch that fails, and the release of the
+// process-wide object at the end.
 #include "app/CAllocTex.h"
 #include "app/ProgramState.h"
 #include "app/ShowRun.h"
@@ -172,7 +172,7 @@ TEST_F(ShowRunTest, AStopWhileTheNextBatchIsBuiltEndsTheShowWithoutAFailure) {
     ASSERT_EQ(run.startBatch(), BuildResult::Built);
     core.scene.batchDone = true;
     pumps = 0;
-    // As a stop from inside the event pump does it: only the request.
+    // Only the request, as a stop from inside the event pump makes it.
     onPump = [this] {
         if (pumps == 3)
             program.requestStop(ShowEnd::Stopped);
@@ -198,7 +198,7 @@ TEST_F(ShowRunTest, ABadPhotoInTheFirstBatchIsToldOnceAndTheShowDraws) {
     EXPECT_EQ(core.catalogue.photoFiles[2], photoName(3));
     EXPECT_TRUE(run.step());
 
-    // The next show builds the same batch: nothing more to tell.
+    // The next show builds the same batch: nothing more to report.
     nextShow();
     ASSERT_EQ(run.startBatch(), BuildResult::Built);
     EXPECT_EQ(notices.size(), 1u);
@@ -219,8 +219,8 @@ TEST_F(ShowRunTest, BadPhotosInTheNextBatchAreToldOnceAndTheShowGoesOn) {
     EXPECT_TRUE(run.step());
 }
 
-// A library's photo whose picture went away (its cache entry dropped) is left out without
-// a word; one that is there but cannot be read is told as anywhere.
+// A library's photo whose picture went away (its cache entry was dropped) is left out
+// silently; one that exists but cannot be read is reported, as in any folder.
 TEST_F(ShowRunTest, ALibraryPhotoThatIsGoneIsLeftOutWithoutANotice) {
     core.settings.photoLibrary = true;
     for (std::string& name : core.catalogue.photoFiles)

@@ -23,8 +23,8 @@ namespace {
 struct SizeCase {
     const char* what;
     int32_t width, height, minWidth, minHeight;
-    QSize size;    // not valid: the screen's
-    QSize minimum; // not valid: the screen's
+    QSize size;    // invalid: the screen's size is expected
+    QSize minimum; // invalid: the screen's size is expected
 };
 
 TEST(ShowWindowSizeTest, FollowsTheSettingsWithinTheScreens) {
@@ -52,7 +52,7 @@ TEST(ShowWindowSizeTest, FollowsTheSettingsWithinTheScreens) {
         testsupport::TempFolder root;
         platform::ScopedFakePlatform platform;
         platform.fake.exePath = root / "norvi";
-        // One batch of photos, so that the window's creation runs through.
+        // One batch of photos, so that creating the window runs to the end.
         std::filesystem::create_directories(root / "bmp");
         for (const char* name : {"1.dat", "2.dat", "3.dat", "4.dat", "5.dat", "6.dat"})
             testsupport::writeFile(root / "bmp" + "/" + name);

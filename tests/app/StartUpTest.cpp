@@ -1,5 +1,5 @@
 // The start-up order: the other forms are made from what the controller's settings load
-// hands out, and a failed load is told to the user and ends the start.
+// provides, and a failed load is shown to the user and ends the start-up.
 #include "app/AppContext.h"
 #include "app/CAllocTex.h"
 #include "app/ProgramState.h"
@@ -36,8 +36,8 @@ TEST(StartUpTest, AFailedSettingsLoadIsShownAndHandsOutNoContext) {
     EXPECT_EQ(shown.texts, std::vector<std::string>{"設定ファイルがないか、壊れています。"});
 }
 
-// The settings files the loader refuses, each told as a broken file (with the key at
-// fault when there is one), and left as they are.
+// The settings files that the loader refuses. Each is reported as a broken file (naming the
+// key at fault when there is one) and left unchanged.
 TEST(StartUpTest, ASettingsFileTheLoaderRefusesIsToldAsBroken) {
     const std::string shipped = testsupport::readBytes(NORVI_DIST_DIR "/Settei.ini");
     const std::string broken = "設定ファイルがないか、壊れています。";

@@ -43,7 +43,7 @@ protected:
         fake().folders[platform::SpecialFolder::Startup] = startupDir;
         fake().folders[platform::SpecialFolder::Desktop] = desktopDir;
         testsupport::writeFile(programDir + "/makeShortcut.sh");
-        // A photo folder with one batch, so that the window's creation runs through.
+        // A photo folder with one batch, so that creating the window runs to the end.
         std::filesystem::create_directories(photoDir);
         for (const char* name : {"1.dat", "2.dat", "3.dat", "4.dat", "5.dat", "6.dat"})
             testsupport::writeFile(photoDir + "/" + name);
@@ -240,7 +240,8 @@ TEST_F(TrayMenuTest, ShortcutItemsCreateAndDelete) {
         EXPECT_FALSE(item->isChecked());
         EXPECT_EQ(setting, 0);
         EXPECT_TRUE(shown.texts.empty());
-        // The fake launcher runs no script; the file the script would make, and its end.
+        // The fake launcher runs no script, so the test writes the file the script would
+        // make and reports the script's end.
         testsupport::writeFile(c.folderPath + "/" + kShortcut, ownShortcut());
         ASSERT_EQ(fake().watched.size(), 1u);
         fake().watched.back()(0);
@@ -299,7 +300,7 @@ TEST_F(TrayMenuTest, FailedDeletionsKeepTheSettingAndOnlyTheDesktopItemShowsTheC
     EXPECT_FALSE(form().N4->isChecked());
     EXPECT_EQ(core.settings.DESKTOP, 1);
 
-    // Present folder, no file: the code of "not found".
+    // The folder exists but the file does not: the "not found" code.
     fake().folders[platform::SpecialFolder::Desktop] = desktopDir;
     form().N4->setChecked(true);
     shown.texts.clear();

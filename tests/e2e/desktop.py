@@ -78,7 +78,7 @@ def as_user(user):
 
 def system_user(name, purpose):
     """The system account `name` with a group of its own, made on first use (as root);
-    `purpose` says in a failure what it was wanted for."""
+    `purpose` says in a failure message what the account was needed for."""
     try:
         pwd.getpwnam(name)
     except KeyError:

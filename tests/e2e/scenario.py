@@ -34,7 +34,7 @@ GRACE = 2.0
 EARLY_SLACK = 0.5
 # "By then": the program's reaction on a shared machine that may be busy with other work.
 LATE_SLACK = 10.0
-# How long past the moment a wrong show would come a test keeps looking for it.
+# How long a test keeps looking for a wrong show after the moment that show would come.
 LOOK_PAST = 3.0
 
 STARTED = "描画開始"
@@ -237,7 +237,7 @@ class ScenarioCase(NorviTestCase):
     @contextlib.contextmanager
     def shift_held(self):
         """Holds Shift down. The monitor reads the key only when it looks: until it has
-        (during a show, `wait_for_keyboard` tells), input ends the show as without it."""
+        (during a show, `wait_for_keyboard` reports when), input ends the show as without it."""
         self.desktop.x.key_down("Shift_L")
         try:
             yield

@@ -45,7 +45,7 @@ def shipped_photo_size():
 
 def write_photos(folder, count, width=None, height=None):
     """Writes `count` photos named colour00.bmp ... into `folder`, of the shipped texture
-    size unless told; returns the colour of each file name (without extension)."""
+    size unless given; returns the colour of each file name (without extension)."""
     if width is None or height is None:
         width, height = shipped_photo_size()
     if count > len(PALETTE):

@@ -1,6 +1,6 @@
 """Photos that cannot be read cost only themselves: each is named once in the info panel
-and told once in a notice over the show, which goes on with the good photos; only too few
-good photos end the program, as at the start-up."""
+and reported once in a notice over the show, which goes on with the good photos. Only too
+few good photos end the program, as at the start-up."""
 
 import os
 import shutil
@@ -168,7 +168,8 @@ class BadPhotosTest(NorviTestCase):
         self.norvi = norvi = self.start_quick()
         self.start_show(norvi)
         lines = set()
-        # The first batch: told over the show, which draws on while the notice is open.
+        # The first batch: reported in a notice over the show, which keeps drawing while the
+        # notice is open.
         notice = self.wait_for_notice(norvi, TEXTURE_FAILED, lines)
         self.assert_above_display(TEXTURE_FAILED)
         self.desktop._wait(lambda: lines.update(memo_lines(norvi.pid) or []) or DRAWING in lines,
@@ -182,7 +183,7 @@ class BadPhotosTest(NorviTestCase):
         notice.press("OK")
         self.desktop._wait(notice.gone, "the notice to close", SHOW_TIMEOUT)
 
-        # The next batch: its broken photo is told in a notice of its own.
+        # The next batch: its broken photo is reported in a notice of its own.
         notice = self.wait_for_notice(norvi, TEXTURE_FAILED, lines)
         self.assert_above_display(TEXTURE_FAILED)
         self.assertIn(named(later_broken), lines)
@@ -193,8 +194,8 @@ class BadPhotosTest(NorviTestCase):
         self.assert_still_running(norvi)
         self.desktop.tray_icon(norvi)
 
-        # The next show: the same photos are not tried, nor told, again; it draws for two
-        # batches' time at least.
+        # The next show: the same photos are neither tried nor reported again, and it draws
+        # for at least two batches' time.
         self.start_show(norvi)
         self.desktop._wait(lambda: DRAWING in (memo_lines(norvi.pid) or []),
                            "the second show to draw", SHOW_TIMEOUT)

@@ -267,7 +267,7 @@ class FaultsTest(NorviTestCase):
             self.assertEqual(box.text, question)
             self.desktop.answer(box, answer)
             if answer == YES:
-                # Said once the script has ended, and made the shortcut.
+                # Reported once the script has ended and has made the shortcut.
                 self.expect_message(norvi, CREATED)
         notice = self.desktop.wait_for_message(norvi)
         self.assertTrue(notice.text.startswith(TRAY_NOTICE), notice.text)

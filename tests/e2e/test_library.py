@@ -3,10 +3,10 @@ imported into the user's cache, and nothing at all is written into it. Hidden fo
 the folders a NAS box leaves (@eaDir) are not searched, a link back to the library's root
 ends the search there, and a subfolder the user may not write shows like any other.
 
-The show is the user's, run as that user (an unprivileged account when the tests run as
-root, which reads and writes whatever the permissions say); the library is the user's
-own, so that only the program's care keeps it as it was, but for a read-only part that
-the planter (root) keeps. Every picture is one solid colour of its own (see
+The show belongs to the user and runs as that user (an unprivileged account when the tests
+run as root, because root reads and writes whatever the permissions say). The library is the
+user's own, so that only the program's care keeps it unchanged, except for a read-only part
+that the planter (root) owns. Every picture is one solid colour of its own (see
 solid_photos.py), so a screenshot of the show names the pictures it shows.
 """
 

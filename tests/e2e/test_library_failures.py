@@ -1,6 +1,6 @@
 """A photo library that gives no show keeps the program in the tray: the tray icon comes
-whatever the library holds, and the cause is said once, in a box that leaves the program
-running; 描画スタート(D) says it again once that box is closed, and no second box ever
+whatever the library holds, and the cause is shown once, in a box that leaves the program
+running; 描画スタート(D) shows it again once that box is closed, and no second box ever
 stands beside it. A library unplugged while the program runs is waited for: the photos of
 it in the cache and its index stay, and shows resume once it is back, without a restart.
 
@@ -136,7 +136,7 @@ class LibraryFailures(LibraryCase):
         self.desktop.tray_icon(self.norvi)
 
     def told_once_and_again(self, cause, timeout=IMPORT_TIMEOUT):
-        """The cause is said in one box; 描画スタート(D) while it is open brings no second
+        """The cause is shown in one box; 描画スタート(D) while it is open brings no second
         box and no show, and once it is closed brings the same words again."""
         first = self.the_one_box(cause, "for the library", timeout)
         self.choose_from_tray(START)
@@ -198,8 +198,8 @@ class LibraryFailures(LibraryCase):
                       "old/scans/c.gif": GARBAGE}
         cut = cut_short_jpeg(self.desktop.root)
         # name: what the library holds (None: there is none), how BMPFOLDER names it, the
-        # cause told, the pictures import.log names (with the reason, when it is known)
-        # and how many photos the cache holds then.
+        # cause shown, the pictures that import.log names (with the reason, when it is
+        # known) and how many photos the cache holds then.
         cases = {
             "missing": (None, "{root}", missing, {}, 0),
             # Only what is never searched, and a file that is no picture by its name.
@@ -244,8 +244,8 @@ class LibraryFailures(LibraryCase):
             return len(self.cache_digests()) >= L
         self.wait_for(imported, "the photos in the cache", IMPORT_TIMEOUT)
         cache = self.cache_digests()
-        # Written after the search that found the photos; its absence is told at the end,
-        # once the rest has been seen.
+        # Written after the search that found the photos; a missing index is reported at the
+        # end, once the rest has been checked.
         try:
             index = self.wait_for(self.index_sizes, "the library's index", INDEX_TIMEOUT)
         except AssertionError:
@@ -262,7 +262,8 @@ class LibraryFailures(LibraryCase):
         for name, size in index.items():
             self.assertGreaterEqual(kept[name], size, f"the index {name} shrank")
 
-        # Back before 描画スタート(D) is chosen: a box then would say what no longer holds.
+        # Back before 描画スタート(D) is chosen: a box at that point would report a cause that no
+        # longer applies.
         os.rename(away, self.library)
         self.show_until_seen(colours, "once the library is back")
         self.assertEqual(self.cache_digests(), cache,

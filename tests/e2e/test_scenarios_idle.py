@@ -49,9 +49,9 @@ class IdleScenarios(ScenarioCase):
                 self.stop_programs()
 
     def test_quit_question_left_open_lets_the_show_come_and_still_quits(self):
-        # The question is no program state of its own: a person who walks away from it
-        # gets the show after the idle time, like anywhere else, and finds the question
-        # again when the show has gone.
+        # The question is not a program state of its own: a person who walks away from it
+        # gets the show after the idle time, as anywhere else, and finds the question again
+        # when the show has gone.
         self.start_scenario(TIME1=2)
         asked = self.choose_from_tray(QUIT)
         box = self.desktop.wait_for_message(self.norvi)

@@ -35,8 +35,8 @@ class SaverScenarios(ScenarioCase):
                 self.stop_by_the_mouse(GRACE + TICK + LATE_SLACK)
 
     def test_saver_program_stops_a_show_started_while_it_runs(self):
-        # No start by idleness during this test. That the saver is not held off by the
-        # show's first seconds, as input is, is the monitor's unit tests' to time.
+        # No start by idleness during this test. Unlike input, the saver is not ignored
+        # during the show's first seconds; the monitor's unit tests check that timing.
         self.start_scenario(TIME1=120)
         # A first show makes the info panel readable at once during the second.
         self.choose_from_tray(START)

@@ -108,7 +108,7 @@ class SharedFolderTest(AsNormalUser, NorviTestCase):
     def test_a_planted_link_and_pipe_cost_the_user_nothing_and_the_show_goes_on(self):
         users_file = self.write_users_file()
         users_file_before = file_state(users_file)
-        # Writable by the user, so that only the program's care keeps it as it is.
+        # Writable by the user, so that only the program's own care keeps it unchanged.
         self.assertEqual(users_file_before[1], self.account.pw_uid)
         shared, colours = self.plant_shared_folder(users_file)
         folder_before = folder_state(shared)
@@ -140,8 +140,8 @@ class SharedFolderTest(AsNormalUser, NorviTestCase):
         menu = self.desktop.open_tray_menu(norvi)
         self.desktop.choose(menu, START)
 
-        # The pipe is read without waiting for a writer: told in a notice and named in the
-        # info panel (whose lines scroll: each is kept once seen).
+        # The pipe is read without waiting for a writer: it is reported in a notice and
+        # named in the info panel (whose lines scroll, so each line is kept once seen).
         lines = set()
 
         def pipe_told():

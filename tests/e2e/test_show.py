@@ -194,8 +194,9 @@ class ShowTest(NorviTestCase):
 
         shown = self.wait(lambda: self.windows.display() and time.monotonic(),
                           "the show to start by itself")
-        # Not before the idle time (the server's idle counter and this process read the
-        # same clock); when after it is the monitor's unit tests' to say.
+        # The show must not come before the idle time is up (the server's idle counter and
+        # this process read the same clock); how soon after it comes is for the monitor's
+        # unit tests to check.
         self.assertGreaterEqual(shown - idle_from, IDLE_SECONDS - 0.2,
                                 "the show started before the idle time")
         self.wait_for_drawing(norvi)

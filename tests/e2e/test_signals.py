@@ -3,10 +3,10 @@ service manager), SIGHUP (its terminal closed) and SIGINT (Ctrl+C) all end it in
 wherever it is: the settings written back once the window placements have been taken,
 the instance lock released, exit status 0, no process and no window left.
 
-The three signals share one way out; all three are sent in the tray, where nothing else
-is going on. Each other state gets one of them, for what differs there is the state; and
-each signal comes once while a question or a message waits in its own event loop (in the
-tray, or before it: the first-run question and a start-up failure)."""
+The three signals share one way out; all three are sent in the tray, where nothing else is
+going on. Each other state gets only one of them, because there the state differs, not the
+signal. Each signal also comes once while a question or a message waits in its own event
+loop (in the tray, or before it: the first-run question and a start-up failure)."""
 
 import os
 import shutil

@@ -103,7 +103,8 @@ class StatusNotifierTrayTest(ScenarioCase):
 
     def menu_layout(self, service, menu_path):
         """The item's menu as (id, label, submenu) rows, separators left out."""
-        # A panel tells the menu that it opens, as the program's own menu does.
+        # A panel tells the menu that it is about to open it, as the program's own menu
+        # does.
         self.call(service, menu_path, MENU, "AboutToShow", GLib.Variant("(i)", (0,)), "(b)")
         _, root = self.call(service, menu_path, MENU, "GetLayout",
                             GLib.Variant("(iias)", (0, -1, [])), "(u(ia{sv}av))")

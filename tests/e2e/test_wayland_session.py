@@ -1,5 +1,5 @@
 """The headless Wayland desktops themselves (wayland_session.py): each comes up with its
-XWayland at the size asked for, lets this process in as an X and a Wayland client, tells
+XWayland at the size asked for, lets this process in as an X and a Wayland client, reports
 how idle the user is as its compositor sees it, makes input the compositor counts, and
 leaves no process behind."""
 

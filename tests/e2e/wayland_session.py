@@ -3,7 +3,7 @@ each with its XWayland and a private D-Bus session bus.
 
 Programs under test stay X clients (QT_QPA_PLATFORM=xcb) of the compositor's XWayland,
 which has no screen-saver extension: only the compositor knows how long the user has
-been idle. Each session tells that, and makes input that the compositor counts as the
+been idle. Each session reports that, and makes input that the compositor counts as the
 user's:
 
 - `MutterSession`: the idle time from org.gnome.Mutter.IdleMonitor; input through
@@ -360,7 +360,7 @@ class SwaySession(WaylandSession):
         return self.tool(["swaymsg", *command])
 
     def watch_idle(self, timeout_ms):
-        """An `IdleWatch` told when sway's seat has had no input for timeout_ms."""
+        """An `IdleWatch` notified when sway's seat has had no input for timeout_ms."""
         return self.wayland.watch_idle(timeout_ms)
 
     def move_pointer(self, dx=1.0, dy=1.0):

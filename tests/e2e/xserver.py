@@ -135,7 +135,7 @@ class XServer:
             self._display.sync()
         except error.XError:
             return False
-        # Gone before the server was asked to tell.
+        # Gone before the server was asked about it.
         if not self.viewable(window):
             return False
         while True:
