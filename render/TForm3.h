@@ -24,4 +24,7 @@ private:
     void FormCreate(const AppSettings& settings);
 };
 
+// The panel under its form name. The forms are made in a fixed order and the panel comes
+// after the display window, which shows it with each show, so the window reaches it here.
+// Set while the panel exists, null otherwise.
 extern TForm3* Form3;

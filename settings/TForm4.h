@@ -65,4 +65,7 @@ private:
     DialogValues& values_;
 };
 
+// The settings dialog under its form name. It is made after the display window, whose menu
+// opens it, in the forms' fixed order, so the menu reaches it here. Set while the dialog
+// exists, null otherwise.
 extern TForm4* Form4;
