@@ -92,9 +92,9 @@ void drawMesh(const CTexture& slot) {
     // Cells that sample only opaque texels are drawn without blending, which with their
     // alpha of 1 gives the same pixels for less work; the rest are blended. The cells of one
     // strip never overlap, so drawing them in two primitive batches keeps the picture.
-    // The cells go over as vertex arrays, not one call per vertex: with glBegin and glEnd,
-    // frames in which Mesa's vertex buffer filled up within a strip came out with blocks of
-    // other pixels, and the show's thread spent more per frame.
+    // The cells go over as vertex arrays, not one call per vertex. With glBegin and glEnd,
+    // a batch drawn again in the same context (as after a batch change) gave a block of
+    // other pixels in a few of its frames, and the show's thread spent more per frame.
     static std::vector<CellVertex> opaque, blended;
     opaque.clear();
     blended.clear();
