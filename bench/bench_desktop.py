@@ -23,6 +23,10 @@ class BenchDesktop(Desktop):
     def program_env(self, extra=None):
         env = dict(self.env)
         env.update({"QT_QPA_PLATFORM": "xcb", "LIBGL_ALWAYS_SOFTWARE": "1"})
+        # llvmpipe starts one rasterising thread per core; a fixed count makes figures from
+        # machines of different sizes comparable (run_peer_bench.py --lp-threads).
+        if "LP_NUM_THREADS" in os.environ:
+            env["LP_NUM_THREADS"] = os.environ["LP_NUM_THREADS"]
         env.update(extra or {})
         return env
 

@@ -70,6 +70,9 @@ def arguments():
     parser.add_argument("--photos", type=int, default=1000, help="photos of the start run")
     parser.add_argument("--starts", type=int, default=3,
                         help="starts with converted photos after each converting start")
+    parser.add_argument("--lp-threads", type=int, default=2,
+                        help="llvmpipe's rasterising threads (LP_NUM_THREADS) for every "
+                             "measured program; 0: one per core, llvmpipe's default")
     parser.add_argument("--json", help="also write every round's figures to this file")
     args = parser.parse_args()
     args.only = [task.strip() for task in args.only.split(",") if task.strip()]
@@ -251,7 +254,13 @@ def main():
     if "frames" in args.only:
         check_installed()
     common = {"build": os.path.abspath(args.build), "rounds": args.rounds}
-    print(f"Machine at the start: {machine()}\n", flush=True)
+    if args.lp_threads > 0:
+        # The desktop sessions pass it on to the programs they measure.
+        os.environ["LP_NUM_THREADS"] = str(args.lp_threads)
+    else:
+        os.environ.pop("LP_NUM_THREADS", None)
+    threads = args.lp_threads or "one per core"
+    print(f"Machine at the start: {machine()}; llvmpipe threads: {threads}\n", flush=True)
     started = time.monotonic()
     raw = {}
 

@@ -25,10 +25,12 @@ public:
     bool create(QWindow* window, const std::array<float, 4>& clear);
     // Drops the context if one exists.
     void release();
-    // Forgets the context without a call to the display, which is gone: the process ends.
+    // Drops the context pointer without calling the display server, which is already gone.
+    // Used only when the process ends.
     void abandon();
     void swapBuffers();
-    // Clears both buffers and shows the empty frame, so no last picture stays behind.
+    // Clears both buffers and shows the empty frame, so that the last picture does not stay
+    // on screen.
     void showEmptyFrame();
 
     float aspect = 1.0f;

@@ -45,8 +45,8 @@ void InfoLog::append(const std::string& text) {
 void InfoLog::setLine(int index, const std::string& text) {
     if (index < 0 || index >= lines_.size())
         return;
-    // The rate line is set every twenty frames and mostly says the same: laying the memo
-    // out again for an unchanged text would cost the show's thread for nothing.
+    // The rate line is set every twenty frames and its text rarely changes. Skip unchanged
+    // text, because setPlainText lays out the whole memo again.
     QString line = QString::fromStdString(text);
     if (line == lines_[index])
         return;

@@ -9,7 +9,7 @@ void countFrame(PacingState& state, FrameRate& rate, uint32_t t) {
         state.sleepMs = state.sleepMs - 1 < 10 ? 10 : state.sleepMs - 1;
     else
         state.sleepMs = state.sleepMs + 1 > 100 ? 100 : state.sleepMs + 1;
-    if (elapsed > 0) // ten frames in the same millisecond leave the last figure standing
+    if (elapsed > 0) // ten frames within one millisecond keep the last measured rate
         rate.measured = 10000.0f / static_cast<float>(elapsed);
     state.lastMeasure = t;
 }

@@ -120,8 +120,8 @@ WindowFit fitWindow(const PixelRect& saved, PixelSize minimum,
     PixelRect cut;
     cut.width = std::clamp(saved.width, 0, desktop.width);
     cut.height = std::clamp(saved.height, 0, desktop.height);
-    // A window wholly off the desktop is off it however far away: held near it, so that
-    // the placement's sums stay within int, and placed as before.
+    // Move a window that is far off the desktop to just beside it. Its placement is the
+    // same, and the sums in placeOnScreens cannot overflow int.
     cut.left = std::clamp(saved.left, desktop.left - cut.width, desktop.left + desktop.width);
     cut.top = std::clamp(saved.top, desktop.top - cut.height, desktop.top + desktop.height);
     return {placeOnScreens(cut, screens),

@@ -59,11 +59,10 @@ struct WindowFit {
     PixelSize minimum;
 };
 
-// A saved window's size and minimum size, each side cut to the virtual desktop's and kept
-// from going below zero, and its place for that size (see placeOnScreens). The show draws
-// into a frame buffer of the window's size, and the display cannot take one of any size:
-// a window, or a minimum that makes it, larger than every screen together is never shown
-// larger. Values the screens hold stay exactly as saved. No screen at all leaves the
-// sizes as they are.
+// A saved window's size and minimum size, each side clamped to 0 ... the virtual desktop's,
+// and its place for that size (see placeOnScreens). The show draws into a frame buffer of
+// the window's size, and the display cannot take buffers of any size, so a window (or a
+// minimum size) larger than all screens together is cut to them. Values that fit stay
+// exactly as saved. Without screens the sizes stay as they are.
 WindowFit fitWindow(const PixelRect& saved, PixelSize minimum,
                     const std::vector<ScreenArea>& screens);

@@ -14,8 +14,8 @@ Point3 lerp(const Point3& from, const Point3& to, float t) {
             (1.0f - t) * from.z + t * to.z};
 }
 
-// Slot k of the batch, or none when the batch has no such slot (not handed over yet, or
-// an L the scene cannot run with).
+// Slot k of the batch, or null when the batch has no such slot (not built yet, or an L
+// that the scene cannot use).
 CTexture* slotAt(const SceneBatch& batch, int32_t k) {
     if (k < 0 || static_cast<std::size_t>(k) >= batch.textures.size())
         return nullptr;
@@ -26,8 +26,9 @@ int32_t wrapIndex(int32_t index, int32_t L) {
     return L > 0 ? index % L : 0;
 }
 
-// The P track's leaving strip is gone and the positions fell back by one pitch: every
-// strip of both tracks moves one place on, and the batch counts the rotation.
+// Called when the P track's leaving strip has gone and the positions have moved back by
+// one pitch. Every strip of both tracks moves on by one place, and the rotation is counted
+// for the batch.
 void rotateStrips(StripScene& scene, const SceneBatch& batch) {
     const int32_t k = wrapIndex(scene.stripIndex + 4, batch.L);
     scene.P.prevStrip = scene.P.curStrip;
@@ -94,8 +95,8 @@ float fadeLevel(int32_t x0, int32_t x1, int32_t x) {
 std::optional<float> fadeGrey(int32_t stepCount, int32_t fadeOutStep, float frac, float periodMs,
                               float& fadeInPeak) {
     if (stepCount == 4) {
-        // The peak, not the fraction itself: a fraction that wraps round before the first
-        // rotation must not drop the picture back to black.
+        // Use the peak, not the fraction: if the fraction wraps round before the first
+        // rotation, the picture must not go back to black.
         fadeInPeak = std::max(fadeInPeak, frac);
         const float t = fadeInPeak * periodMs;
         if (t < 4000.0f)
@@ -132,8 +133,9 @@ TrackFrame advanceTrack(StripScene& scene, StripTrack& track, const SceneBatch& 
         frame.grey = fadeGrey(scene.stepCount, batch.N * batch.L - 2, frac, track.periodMs,
                               scene.fadeInPeak);
     placeStrips(track, frac);
-    // Late in a period the leaving strip passes s = 1; in the first frame of the next
-    // period the positions have dropped back by one pitch. Both tests run in this order.
+    // Late in a period the leaving strip passes s = 1. In the first frame of the next
+    // period the positions have moved back by one pitch. The two tests must run in this
+    // order.
     if (track.phase == 1 && track.prevStart >= 1.0f) {
         track.phase = 2;
         if (pTrack)
@@ -159,8 +161,8 @@ bool fpsLineDue(int32_t& counter) {
 }
 
 void formatFpsLine(char* buffer, std::size_t size, float measured) {
-    // The toolkit sets the session's locale, and printf would then write "29,9" under a
-    // decimal comma; to_chars never looks at the locale.
+    // Qt sets the session's locale, so printf would write "29,9" where the decimal mark is
+    // a comma. to_chars ignores the locale.
     char number[64]; // room for the largest float in full
     const auto [end, error] = std::to_chars(
         number, number + sizeof number, static_cast<double>(measured), std::chars_format::fixed, 1);

@@ -52,7 +52,7 @@ float fadeLevel(int32_t x0, int32_t x1, int32_t x);
 
 // Grey level of a P-track frame: the fade-in while stepCount is 4 (it wins over the
 // fade-out when both fall into the same period), the fade-out while stepCount is
-// fadeOutStep, white otherwise. Nothing when the colour is to stay as it is. Keeps
+// fadeOutStep, white otherwise. Empty when the colour must not change. Updates
 // fadeInPeak, the largest fraction seen during the fade-in.
 std::optional<float> fadeGrey(int32_t stepCount, int32_t fadeOutStep, float frac, float periodMs,
                               float& fadeInPeak);
@@ -60,7 +60,7 @@ std::optional<float> fadeGrey(int32_t stepCount, int32_t fadeOutStep, float frac
 // The three strips' start and end positions at the given period fraction.
 void placeStrips(StripTrack& track, float frac);
 
-// What one frame of a track decided before anything is drawn.
+// What advanceTrack decided for one frame of a track, before drawing.
 struct TrackFrame {
     std::optional<float> grey; // P track: new drawing colour (g, g, g)
     bool writeFpsLine = false; // P track: this frame refreshes the frame-rate line
@@ -95,8 +95,8 @@ StripPlacement placeStrip(const StripTrack& track, float start, float end, float
 // Whether a slot can be drawn: present, with a mesh and a texture name.
 bool stripDrawable(const CTexture* slot);
 
-// Places the slot's mesh and texture range for the strip [start, end]; false (and nothing
-// touched) when the slot cannot be drawn.
+// Sets the slot's mesh and texture range for the strip [start, end]. Returns false, and
+// changes nothing, when the slot cannot be drawn.
 bool prepareStrip(const StripTrack& track, CTexture* slot, float start, float end,
                   float depthOffset);
 

@@ -1,6 +1,7 @@
 // The photo strip scene's drawing: each frame moves a track on (StripMath) and draws its
 // visible strips on the current OpenGL context. The texture builder leaves 2D texturing
-// on in modulate mode, so the grey level set here fades the photos.
+// on. The grey level set here fades the photos: the texture is modulated by it while it is
+// below full grey.
 #pragma once
 
 #include "photos/TexturePool.h"
@@ -22,5 +23,5 @@ bool drawTrack(StripScene& scene, StripTrack& track, TexturePool& pool,
 void drawStrip(const StripTrack& track, CTexture* slot, float start, float end, float depthOffset,
                const uint32_t* textureNames);
 
-// One quad per mesh cell, with the slot's texture already bound.
+// One quad per mesh cell, with the slot's texture already bound, from vertex arrays.
 void drawMesh(const CTexture& slot);

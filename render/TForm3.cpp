@@ -19,8 +19,8 @@ constexpr int designHeight = 240;
 } // namespace
 
 TForm3::TForm3(const AppSettings& settings)
-    // A tool window with its caption, moved like any; it never takes the focus from the
-    // user, and it stays above the display window as that one's transient.
+    // A tool window with a title bar that the user can move. It never takes the focus, and
+    // it stays above the display window because it is that window's transient.
     : QWidget(nullptr, Qt::Tool | Qt::WindowDoesNotAcceptFocus) {
     setObjectName("Form3");
     setWindowTitle(QStringLiteral("ノルビ(norvi.exe)"));
@@ -55,8 +55,8 @@ TForm3::TForm3(const AppSettings& settings)
 
 void TForm3::FormCreate(const AppSettings& s) {
     if (s.F3DIALOG == 1) {
-        // The keys count desktop pixels; a place off every present screen moves onto one,
-        // and no size goes beyond what the screens hold.
+        // The keys are in desktop pixels. A position off all present screens is moved onto
+        // one, and no size is larger than the screens.
         const ScaledFit fit =
             scaledWindowFit({s.F3LEFT, s.F3TOP, s.F3W, s.F3H}, {s.F3MINW, s.F3MINH});
         move(fit.place.rect.topLeft());
@@ -75,9 +75,9 @@ void TForm3::FormCreate(const AppSettings& s) {
 
 void TForm3::showOnTop(QWindow* displayWindow) {
     Memo1->show();
-    // Transient for the display window, the window manager keeps the panel above it, also
-    // when a click brings the display window forward, and no higher than it: a full-screen
-    // film of another program covers both.
+    // As a transient of the display window, the panel is kept just above it by the window
+    // manager, also when a click raises the display window. A full-screen video of another
+    // program still covers both.
     winId();
     if (QWindow* own = windowHandle(); own && displayWindow)
         own->setTransientParent(displayWindow);
@@ -85,7 +85,7 @@ void TForm3::showOnTop(QWindow* displayWindow) {
     raise();
 }
 
-// The panel never reacts to losing the activation, so a click elsewhere changes nothing.
+// Ignore deactivation, so that a click elsewhere does not change the panel.
 bool TForm3::event(QEvent* event) {
     if (event->type() == QEvent::WindowDeactivate)
         return true;
