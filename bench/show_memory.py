@@ -23,7 +23,6 @@ import argparse
 import json
 import os
 import statistics
-import struct
 import sys
 import tempfile
 import time
@@ -34,6 +33,7 @@ sys.path.insert(0, HERE)
 from bench_desktop import BenchDesktop, wait_until  # noqa: E402
 from memory_map import KINDS, resident_by_kind, status_kib  # noqa: E402
 from norvi_setup import NorviFolder  # noqa: E402
+from texture_counts import counter_module, read_counts  # noqa: E402
 
 GOAL_MIB = 15.0
 
@@ -64,14 +64,6 @@ def arguments():
     return args
 
 
-def read_counts(path):
-    """Live texture names, names made and names deleted so far."""
-    try:
-        with open(path, "rb") as file:
-            data = file.read(24)
-    except FileNotFoundError:
-        return 0, 0, 0
-    return struct.unpack("=QQQ", data) if len(data) == 24 else (0, 0, 0)
 
 
 def running(desktop, process):
@@ -116,10 +108,7 @@ def print_table(samples):
 def main():
     args = arguments()
     build = os.path.abspath(args.build)
-    module = os.path.join(build, "bench", "libtexture_counter.so")
-    if not os.path.isfile(module):
-        sys.exit(f"build {build} lacks bench/libtexture_counter.so "
-                 "(cmake --build BUILD --target norvi program_folder texture_counter)")
+    module = counter_module(build)
     width, height = (int(v) for v in args.size.split("x"))
     extra_env = dict(item.split("=", 1) for item in args.env)
     samples = []

@@ -15,7 +15,6 @@ counted by texture_counter preloaded into the program, then a summary.
 import argparse
 import os
 import statistics
-import struct
 import sys
 import tempfile
 import time
@@ -25,6 +24,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 
 from desktop import Desktop, wait_until  # noqa: E402
 from program_folder import ProgramFolder  # noqa: E402
+from texture_counts import counter_module, read_counts  # noqa: E402
 
 
 def arguments():
@@ -46,19 +46,12 @@ def resident_kib(pid):
     raise AssertionError(f"no VmRSS for {pid}")
 
 
-def read_counts(path):
-    with open(path, "rb") as file:
-        data = file.read(24)
-    return struct.unpack("=QQQ", data) if len(data) == 24 else (0, 0, 0)
 
 
 def main():
     args = arguments()
     build = os.path.abspath(args.build)
-    module = os.path.join(build, "bench", "libtexture_counter.so")
-    if not os.path.isfile(module):
-        sys.exit(f"build {build} lacks bench/libtexture_counter.so "
-                 "(cmake --build BUILD --target norvi program_folder texture_counter)")
+    module = counter_module(build)
     width, height = (int(v) for v in args.size.split("x"))
     with Desktop(width, height) as desktop:
         root = tempfile.mkdtemp(prefix="soak-", dir=desktop.root)
