@@ -30,8 +30,8 @@ Shutdown::Shutdown(ProgramState& program, const AppSettings& settings, TForm1& d
 }
 
 Shutdown::~Shutdown() {
-    eventLoopEnded_ = true;
-    runExitSteps();
+    // Normally done already; whatever path left runForms, the steps run once.
+    finishAfterEventLoop();
     if (exitStepsOwner == this)
         exitStepsOwner = nullptr;
 }
